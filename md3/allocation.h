@@ -1,0 +1,33 @@
+// Allocation of record arrays whose size comes from a file.
+//
+// Counts are checked against the file's size before anything is reserved, but
+// a large, legitimate block can still be more than the process can have (on a
+// 32-bit system in particular). Such a failure is reported as a false result,
+// never by a crash or an escaping exception.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace md3 {
+
+// Makes `array` hold exactly `count` zero-filled records. False, with `array`
+// empty, when that many records cannot be had.
+template <typename T>
+bool tryResize(std::vector<T>& array, std::int64_t count) {
+    std::vector<T>().swap(array);
+    if (count <= 0) return true;
+    if (static_cast<std::uint64_t>(count) > array.max_size()) return false;
+    try {
+        array.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace md3

@@ -1,0 +1,13 @@
+#include "md3/identification.h"
+
+namespace md3 {
+
+bool isIdentified(const Md3Header& header) {
+    // Four case-sensitive character comparisons, then the version.
+    for (int i = 0; i < 4; ++i) {
+        if (header.magic[i] != kMagic[i]) return false;
+    }
+    return header.version == kVersion;
+}
+
+}  // namespace md3

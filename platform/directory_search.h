@@ -1,0 +1,34 @@
+// Search of the current directory for entries whose names match a wildcard
+// pattern such as "*.md3". Letter case is ignored, entries of every kind are
+// delivered (directories included) and only the bare name is given. An entry
+// is delivered only when its name itself matches the pattern.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class DirectorySearch {
+public:
+    DirectorySearch();
+    ~DirectorySearch();
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    // Starts the search and stores the first matching name. False when there
+    // is none or the search cannot be started.
+    bool first(const std::string& pattern, std::string& name);
+    // Stores the next matching name. False when none is left or the search
+    // reports an error.
+    bool next(std::string& name);
+    // Ends the search; may be called any number of times.
+    void end();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string pattern_;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/key_wait.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// The signals that can end the wait from outside. Their handlers only note
+// the signal, so the wait can restore the terminal and then let the signal
+// take its usual course.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr int kSignalCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
+
+volatile sig_atomic_t caughtSignal = 0;
+
+extern "C" void noteSignal(int signal) { caughtSignal = signal; }
+
+// Bytes of one key press arrive together; anything that follows within this
+// time belongs to the same key (an escape sequence).
+constexpr int kSequenceGapMs = 50;
+
+void drainSequence(int fd) {
+    unsigned char buffer[64];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, kSequenceGapMs);
+        if (ready <= 0 || !(p.revents & POLLIN)) return;
+        if (read(fd, buffer, sizeof buffer) <= 0) return;
+    }
+}
+
+}  // namespace
+
+void waitForKey() {
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;  // no terminal: nothing to wait for
+    termios saved;
+    if (tcgetattr(fd, &saved) != 0 || tcgetpgrp(fd) != getpgrp()) {
+        // Not a terminal, or not ours to read (a background job would be
+        // stopped by the terminal): end the wait at once.
+        close(fd);
+        return;
+    }
+
+    struct sigaction previous[kSignalCount];
+    struct sigaction noting {};
+    noting.sa_handler = noteSignal;
+    sigemptyset(&noting.sa_mask);
+    noting.sa_flags = 0;  // no SA_RESTART: a signal interrupts the read
+    caughtSignal = 0;
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &noting, &previous[i]);
+
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+        unsigned char key = 0;
+        ssize_t got;
+        do {
+            got = read(fd, &key, 1);
+        } while (got < 0 && errno == EINTR && caughtSignal == 0);
+        if (got == 1) drainSequence(fd);
+        tcsetattr(fd, TCSANOW, &saved);
+    }
+
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    close(fd);
+    if (caughtSignal != 0) raise(caughtSignal);
+}
+
+}  // namespace platform

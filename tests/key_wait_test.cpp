@@ -1,0 +1,157 @@
+// The key wait under a pseudo-terminal that the test creates and makes the
+// tool's controlling terminal, with standard input redirected elsewhere.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/tool_runner.h"
+
+namespace md3test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool sameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct WaitOutcome {
+    bool waitedForKey = false;   // still running a while after it switched the terminal
+    bool exitedByItself = false;
+    int exitCode = -1;
+    std::string out;
+    bool settingsRestored = false;
+    std::string leftForShell;    // bytes still unread on the terminal afterwards
+};
+
+WaitOutcome pressKey(const std::string& keyBytes) {
+    WaitOutcome outcome;
+    TempFolder folder;  // no models: the tool goes straight to the key wait
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    std::string slaveName = ptsname(master);
+    int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    termios before;
+    EXPECT_EQ(tcgetattr(slave, &before), 0);
+
+    int outPipe[2];
+    EXPECT_EQ(pipe(outPipe), 0);
+    std::vector<std::string> command = toolCommand("attachgen");
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int tty = open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
+        if (tty < 0) _exit(125);
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);  // the wait must read the terminal itself
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(outPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(master);
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+
+    // Wait until the tool has switched the terminal for the wait.
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    bool switched = false;
+    while (Clock::now() < deadline && !switched) {
+        termios now;
+        switched = tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON);
+        if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    outcome.waitedForKey = switched && waitpid(child, &status, WNOHANG) == 0;
+
+    EXPECT_EQ(write(master, keyBytes.data(), keyBytes.size()), static_cast<ssize_t>(keyBytes.size()));
+
+    // Collect the output and the exit, or give up and kill it.
+    deadline = Clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    while (Clock::now() < deadline) {
+        pollfd p{outPipe[0], POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char buffer[256];
+            ssize_t got = read(outPipe[0], buffer, sizeof buffer);
+            if (got > 0) outcome.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(outPipe[0]);
+    outcome.exitedByItself = ended && WIFEXITED(status);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+    termios after;
+    EXPECT_EQ(tcgetattr(slave, &after), 0);
+    outcome.settingsRestored = sameSettings(before, after);
+
+    // Whatever the tool left unread would reach the next program on the
+    // terminal: look at it without waiting.
+    termios peek = after;
+    peek.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &peek);
+    char rest[64];
+    ssize_t got = read(slave, rest, sizeof rest);
+    if (got > 0) outcome.leftForShell.assign(rest, static_cast<std::size_t>(got));
+
+    close(slave);
+    close(master);
+    return outcome;
+}
+
+TEST(KeyWait, WaitsForOneKeyOnTheTerminalAndRestoresIt) {
+    if (!isNativeTool("attachgen")) GTEST_SKIP() << "the terminal key wait is tested on the native build";
+    struct Case {
+        const char* title;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Ctrl+C is an ordinary key", "\x03"},
+        {"a letter", "q"},
+        {"a cursor key is consumed whole", "\x1b[A"},
+        {"a function key is consumed whole", "\x1b[15~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        WaitOutcome outcome = pressKey(c.bytes);
+        EXPECT_TRUE(outcome.waitedForKey);
+        EXPECT_TRUE(outcome.exitedByItself);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out, "No Files Found\n");
+        EXPECT_TRUE(outcome.settingsRestored);
+        EXPECT_EQ(outcome.leftForShell, "");
+    }
+}
+
+}  // namespace
+}  // namespace md3test

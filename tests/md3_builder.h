@@ -1,0 +1,86 @@
+// Writes MD3 model files from a short description, so that test fixtures and
+// the sample folder stay readable.
+//
+// The layout is the one every real model has: header, frames, the tags of
+// every frame, then the surfaces one after another, each with its header,
+// shaders, triangles, texture coordinates and vertex frames in that order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "md3/records.h"
+
+namespace md3test {
+
+struct TagSpec {
+    std::string name;
+    md3::Vector3 origin;
+};
+
+struct SurfaceSpec {
+    std::string name;
+    // Vertex positions in stored units (1/64), one list per frame; every frame
+    // must have the same number of vertices.
+    std::vector<std::vector<std::array<std::int16_t, 3>>> frames;
+    // One per vertex; left empty, (i/8, i/16) is used for vertex i.
+    std::vector<std::array<float, 2>> texCoords;
+    std::vector<std::array<std::int32_t, 3>> triangles;
+    int shaders = 0;
+    // Bytes of junk between the end of this surface's blocks and the next
+    // surface (counted in ofsEnd).
+    std::size_t gap = 0;
+};
+
+struct ModelSpec {
+    std::string magic = "IDP3";
+    std::int32_t version = 15;
+    int frames = 1;
+    // Frame 0's tags. Frame f holds the same tags with the origin moved by
+    // (100 f, 100 f, 100 f), so the frames can be told apart.
+    std::vector<TagSpec> tags;
+    std::vector<SurfaceSpec> surfaces;
+};
+
+struct BuiltModel {
+    std::string bytes;
+    std::int64_t tagsAt = 0;                // start of the tag block
+    std::vector<std::int64_t> surfaceAt;    // start of each surface
+};
+
+BuiltModel buildModel(const ModelSpec& spec);
+
+// The tag record of frame `frame` for `tag`, exactly as buildModel stores it.
+md3::Md3Tag makeTag(const TagSpec& tag, int frame);
+
+// Byte-level edits of a built file.
+void putInt32(std::string& bytes, std::size_t offset, std::int32_t value);
+std::int32_t getInt32(const std::string& bytes, std::size_t offset);
+
+// Field offsets within the records, for patching crafted files.
+namespace offsets {
+constexpr std::size_t kVersion = 4;
+constexpr std::size_t kNumOfFrames = 76;
+constexpr std::size_t kNumOfTags = 80;
+constexpr std::size_t kNumOfSurfaces = 84;
+constexpr std::size_t kOfsTags = 96;
+// Within a surface header.
+constexpr std::size_t kSurfaceName = 4;
+constexpr std::size_t kSurfaceNumOfFrames = 72;
+constexpr std::size_t kSurfaceNumOfShaders = 76;
+constexpr std::size_t kSurfaceNumOfVerts = 80;
+constexpr std::size_t kSurfaceNumOfTriangles = 84;
+constexpr std::size_t kSurfaceOfsTriangles = 88;
+constexpr std::size_t kSurfaceOfsTexCoords = 96;
+constexpr std::size_t kSurfaceOfsVertices = 100;
+constexpr std::size_t kSurfaceOfsEnd = 104;
+}  // namespace offsets
+
+// A small model with two surfaces and tags in several frames, for tests that
+// need "a good model" and for the sample folder.
+ModelSpec sampleShip();
+ModelSpec sampleCrate();
+
+}  // namespace md3test

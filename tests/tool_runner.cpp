@@ -1,0 +1,188 @@
+#include "tests/tool_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace md3test {
+namespace {
+
+constexpr int kTimeoutSeconds = 60;
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
+}
+
+std::string defaultCommand(const std::string& tool) {
+    if (tool == "attachgen") return ATTACHGEN_BINARY;
+    throw std::invalid_argument("unknown tool " + tool);
+}
+
+const char* settingFor(const std::string& tool) {
+    return tool == "extentgen" ? "EXTENTGEN_COMMAND" : "ATTACHGEN_COMMAND";
+}
+
+// Console lines of a Windows build may end in CR LF; the tests compare lines.
+std::string withoutCarriageReturns(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        result += text[i];
+    }
+    return result;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::string base = envOr("TMPDIR", "/tmp");
+    std::string pattern = base + "/md3tools-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string TempFolder::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempFolder::exists(const std::string& name) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(file(name), ignored));
+}
+
+std::vector<std::string> TempFolder::list() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> toolCommand(const std::string& tool) {
+    std::istringstream words(envOr(settingFor(tool), defaultCommand(tool)));
+    std::vector<std::string> command{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    return command;
+}
+
+bool isNativeTool(const std::string& tool) {
+    return envOr(settingFor(tool), "").empty();
+}
+
+ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
+                const std::vector<std::string>& extraArguments) {
+    std::vector<std::string> command = toolCommand(tool);
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    // Absolute program path: the child changes folder before it starts.
+    if (command[0].find('/') != std::string::npos) command[0] = fs::absolute(command[0]).string();
+
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    ToolRun run;
+    std::string* sinks[2] = {&run.out, &run.err};
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int open = 2;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    bool timedOut = false;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        int ready = poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[65536];
+            ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& p : fds) {
+        if (p.fd >= 0) close(p.fd);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exited = !timedOut && WIFEXITED(status);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = withoutCarriageReturns(run.out);
+    run.err = withoutCarriageReturns(run.err);
+    return run;
+}
+
+std::vector<std::string> sortedPasses(const std::string& output, const std::string& passStart) {
+    std::vector<std::string> passes;
+    std::istringstream lines(output);
+    std::string line;
+    bool started = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(passStart, 0) == 0 || !started) {
+            passes.emplace_back();
+            started = true;
+        }
+        passes.back() += line + "\n";
+    }
+    std::sort(passes.begin(), passes.end());
+    return passes;
+}
+
+}  // namespace md3test

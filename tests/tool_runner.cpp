@@ -29,6 +29,7 @@ std::string envOr(const char* name, const std::string& fallback) {
 }
 
 std::string defaultCommand(const std::string& tool) {
+    if (tool == "extentgen") return EXTENTGEN_BINARY;
     if (tool == "attachgen") return ATTACHGEN_BINARY;
     throw std::invalid_argument("unknown tool " + tool);
 }

@@ -1,0 +1,66 @@
+// Model::writeBoundsFile: the bounds file and its trace on standard output.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "extentgen/model.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace extentgen {
+namespace {
+
+// A float32 as C's "%g" shows it at precision 6.
+std::string formatFloat(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string formatVector(const Vector3& v) {
+    return formatFloat(v.x) + " " + formatFloat(v.y) + " " + formatFloat(v.z);
+}
+
+}  // namespace
+
+bool Model::writeBoundsFile(const std::string& path) const {
+    platform::OutputFile out;
+    if (!out.open(path)) return false;
+
+    BoundsFileHeader header;
+    std::memcpy(header.magic, kBoundsFileMagic, sizeof header.magic);
+    header.version = kBoundsFileVersion;
+    header.numOfObjects = numOfObjects;
+    header.numOfTags = numOfTags;
+    bool ok = out.write(&header, sizeof header);
+
+    platform::printOut("this->numOfObjects:" + std::to_string(numOfObjects));
+    for (std::int32_t i = 0; i < numOfObjects && static_cast<std::size_t>(i) < objects.size(); ++i) {
+        const ModelObject& object = objects[static_cast<std::size_t>(i)];
+        ObjectBounds record;
+        // At most 63 characters, so the record's name always keeps its NUL.
+        std::size_t length = boundedNameLength(object.name, kObjectNameSize, md3::kNameSize - 1);
+        std::memcpy(record.name, object.name, length);
+        record.mins = object.mins;
+        record.maxs = object.maxs;
+
+        platform::printOut("Name: " + std::string(object.name, length));
+        platform::printOut("Mins: " + formatVector(object.mins));
+        platform::printOut("Maxs: " + formatVector(object.maxs));
+        platform::printOut("");
+        ok = out.write(&record, sizeof record) && ok;
+    }
+
+    platform::printOut("this->numOfTags:" + std::to_string(numOfTags));
+    for (std::int32_t i = 0; i < numOfTags && static_cast<std::size_t>(i) < tags.size(); ++i) {
+        const md3::Md3Tag& tag = tags[static_cast<std::size_t>(i)];
+        ok = out.write(&tag, sizeof tag) && ok;
+        std::size_t length = boundedNameLength(tag.name, md3::kNameSize, md3::kNameSize);
+        platform::printOut("Name: " + std::string(tag.name, length));
+        platform::printOut("Origin: " + formatVector(tag.origin));
+    }
+
+    return out.close() && ok;
+}
+
+}  // namespace extentgen

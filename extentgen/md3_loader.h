@@ -1,0 +1,60 @@
+// Reads one model file into a Model: identification, the tags of every frame,
+// and one ModelObject per surface with decoded vertices, texture coordinates,
+// faces and the bounding box of the first frame.
+//
+// Every block is checked against the file's size before anything is reserved
+// for it, and the blocks together may not claim more bytes than the file has,
+// so no header can make the loader reserve memory out of proportion to the
+// file or walk billions of surfaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extentgen/model.h"
+#include "md3/records.h"
+#include "platform/files.h"
+
+namespace extentgen {
+
+// Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
+void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs);
+
+class Md3Loader {
+public:
+    Md3Loader() = default;
+    ~Md3Loader() { close(); }
+    Md3Loader(const Md3Loader&) = delete;
+    Md3Loader& operator=(const Md3Loader&) = delete;
+
+    // Reads the model file at `path` into `model`, which must be new and
+    // empty. On failure prints the reason on standard error (except for a file
+    // too short to hold a header), leaves `model` empty and returns false.
+    bool load(Model& model, const std::string& path);
+
+    // Closes the model file if one is open; may be called any number of times.
+    void close() { file.close(); }
+
+private:
+    enum class Outcome { Loaded, Corrupt, OutOfMemory };
+
+    Outcome readModel(Model& model);
+    bool buildObject(Model& model, const md3::Md3Surface& meshHeader);
+    template <typename T>
+    Outcome readBlock(std::vector<T>& into, std::int64_t position, std::int64_t records);
+    void releaseScratch();
+
+    platform::InputFile file;
+    md3::Md3Header header;
+    // Bytes of the file that the blocks read so far have claimed.
+    std::int64_t claimed = 0;
+
+    std::vector<md3::Md3Frame> frames;
+    std::vector<md3::Md3Shader> shaders;
+    std::vector<md3::Md3TexCoord> texCoords;
+    std::vector<md3::Md3Triangle> triangles;
+    std::vector<md3::Md3Vertex> vertices;
+};
+
+}  // namespace extentgen

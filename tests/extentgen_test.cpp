@@ -1,0 +1,295 @@
+// extentgen from end to end: standard output (the trace), standard error (the
+// driver's and loader's lines), their merged order, the exit code and the
+// bounds files, byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/md3_builder.h"
+#include "tests/side_files.h"
+#include "tests/tool_runner.h"
+
+namespace md3test {
+namespace {
+
+using md3::Vector3;
+
+std::string okErr(const std::string& model, const std::string& bounds) {
+    return "File Found:" + model + "\nWriting bounds File:" + bounds + "\nBounds file created successfully\n";
+}
+
+std::string failedErr(const std::string& model, const std::string& loaderLine = "") {
+    return "File Found:" + model + "\n" + (loaderLine.empty() ? "" : loaderLine + model + "!\n") +
+           "Failed to load md3\n";
+}
+
+const char* const kInvalid = "Invalid file format (Version not 15):";
+const char* const kTruncated = "Truncated or corrupt file:";
+
+// The model of the eight-line example: one object "body" from (-16, -8, 0)
+// to (16, 8, 40.5), one tag "tag_head" at (0, 0, 40).
+ModelSpec bodyModel() {
+    ModelSpec spec;
+    spec.tags = {{"tag_head", Vector3(0, 0, 40)}};
+    SurfaceSpec body;
+    body.name = "body";
+    body.frames = {{{-1024, -512, 0}, {1024, 512, 2592}, {0, 0, 64}}};
+    body.triangles = {{0, 1, 2}};
+    spec.surfaces = {body};
+    return spec;
+}
+
+const char* const kBodyTrace =
+    "this->numOfObjects:1\n"
+    "Name: body\n"
+    "Mins: -16 -8 0\n"
+    "Maxs: 16 8 40.5\n"
+    "\n"
+    "this->numOfTags:1\n"
+    "Name: tag_head\n"
+    "Origin: 0 0 40\n";
+
+std::string bodyBounds() {
+    return boundsFile(1, 1, {{"body", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)}},
+                      {makeTag({"tag_head", Vector3(0, 0, 40)}, 0)});
+}
+
+struct SingleModelCase {
+    const char* title;
+    std::string modelName;
+    std::string bytes;
+    std::string expectedErr;
+    const char* expectedOut;  // nullptr: not compared
+    std::string boundsName;   // empty: no bounds file may exist afterwards
+    std::string expectedBounds;
+};
+
+std::vector<SingleModelCase> singleModelCases() {
+    std::vector<SingleModelCase> cases;
+    const std::string body = buildModel(bodyModel()).bytes;
+
+    cases.push_back({"the eight-line example", "body.md3", body, okErr("body.md3", "body.bounds"), kBodyTrace,
+                     "body.bounds", bodyBounds()});
+    cases.push_back({"upper-case name", "SHIP.MD3", body, okErr("SHIP.MD3", "SHIP.bounds"), kBodyTrace,
+                     "SHIP.bounds", bodyBounds()});
+    cases.push_back({"only the last three characters change", "a.b.md3", body, okErr("a.b.md3", "a.b.bounds"),
+                     kBodyTrace, "a.b.bounds", bodyBounds()});
+
+    ModelSpec nothing;
+    nothing.frames = 0;
+    cases.push_back({"0 frames, tags and surfaces", "none.md3", buildModel(nothing).bytes,
+                     okErr("none.md3", "none.bounds"), "this->numOfObjects:0\nthis->numOfTags:0\n", "none.bounds",
+                     boundsFile(0, 0, {}, {})});
+
+    // Number formatting and a box that always holds the origin.
+    {
+        ModelSpec spec;
+        spec.tags = {{"tag_n", Vector3(0.1f, 40.5f, 1e-5f)}, {"tag_big", Vector3(1234567.0f, -2.5f, 1.5f)}};
+        SurfaceSpec s;
+        s.name = "numbers";
+        s.frames = {{{-1, 96, 32767}, {64, 64, 64}}};
+        SurfaceSpec positive;
+        positive.name = "positive";
+        positive.frames = {{{64, 128, 192}, {640, 64, 64}}};
+        spec.surfaces = {s, positive};
+        cases.push_back({"numbers as %g shows them", "n.md3", buildModel(spec).bytes, okErr("n.md3", "n.bounds"),
+                         "this->numOfObjects:2\n"
+                         "Name: numbers\nMins: -0.015625 0 0\nMaxs: 1 1.5 511.984\n\n"
+                         "Name: positive\nMins: 0 0 0\nMaxs: 10 2 3\n\n"
+                         "this->numOfTags:2\n"
+                         "Name: tag_n\nOrigin: 0.1 40.5 1e-05\n"
+                         "Name: tag_big\nOrigin: 1.23457e+06 -2.5 1.5\n",
+                         "n.bounds",
+                         boundsFile(2, 2,
+                                    {{"numbers", Vector3(-0.015625f, 0, 0), Vector3(1, 1.5f, 511.984375f)},
+                                     {"positive", Vector3(0, 0, 0), Vector3(10, 2, 3)}},
+                                    {makeTag(spec.tags[0], 0), makeTag(spec.tags[1], 0)})});
+    }
+
+    // 3 frames, 2 tags: the bounds file takes frame 0's two; the header's tag
+    // offset is not consulted.
+    {
+        ModelSpec ship = sampleShip();
+        std::string bytes = buildModel(ship).bytes;
+        putInt32(bytes, offsets::kOfsTags, 0);
+        cases.push_back({"frame 0's tags, wherever ofsTags points", "ship.md3", bytes,
+                         okErr("ship.md3", "ship.bounds"), nullptr, "ship.bounds",
+                         boundsFile(2, 2,
+                                    {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)},
+                                     {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
+                                    {makeTag(ship.tags[0], 0), makeTag(ship.tags[1], 0)})});
+    }
+
+    // A negative tag count: carried in the header, no records behind it.
+    {
+        ModelSpec spec = bodyModel();
+        spec.tags.clear();
+        std::string bytes = buildModel(spec).bytes;
+        putInt32(bytes, offsets::kNumOfTags, -2);
+        cases.push_back({"negative tag count", "negt.md3", bytes, okErr("negt.md3", "negt.bounds"), nullptr,
+                         "negt.bounds",
+                         boundsFile(1, -2, {{"body", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)}}, {})});
+    }
+
+    // A tag name filling its 64 bytes is shown whole and no further.
+    {
+        ModelSpec spec;
+        spec.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
+        cases.push_back({"tag name without a NUL", "tn.md3", buildModel(spec).bytes, okErr("tn.md3", "tn.bounds"),
+                         nullptr, "tn.bounds", boundsFile(0, 1, {}, {makeTag(spec.tags[0], 0)})});
+        // (the trace line is checked separately below)
+    }
+
+    // Files that are not accepted.
+    cases.push_back({"empty file", "e.md3", "", failedErr("e.md3"), "", "", ""});
+    cases.push_back({"107 bytes", "s.md3", body.substr(0, 107), failedErr("s.md3"), "", "", ""});
+    auto withHeader = [&](const char* magic, std::int32_t version) {
+        std::string bytes = body;
+        bytes.replace(0, 4, magic, 4);
+        putInt32(bytes, offsets::kVersion, version);
+        return bytes;
+    };
+    cases.push_back({"version 16", "v.md3", withHeader("IDP3", 16), failedErr("v.md3", kInvalid), "", "", ""});
+    cases.push_back({"lower-case magic", "l.md3", withHeader("idp3", 15), failedErr("l.md3", kInvalid), "", "", ""});
+    cases.push_back({"fourth character", "f.md3", withHeader("IDPX", 15), failedErr("f.md3", kInvalid), "", "", ""});
+
+    // Blocks that do not fit the file.
+    cases.push_back({"vertex block cut short", "t.md3", body.substr(0, body.size() - 1),
+                     failedErr("t.md3", kTruncated), "", "", ""});
+    {
+        std::string bytes = body;
+        putInt32(bytes, offsets::kNumOfFrames, 0);
+        cases.push_back({"tags without a frame", "nf.md3", bytes, failedErr("nf.md3", kTruncated), "", "", ""});
+    }
+    {
+        std::string bytes = body;
+        putInt32(bytes, offsets::kNumOfSurfaces, 2147483647);
+        cases.push_back({"2147483647 surfaces", "ns.md3", bytes, failedErr("ns.md3", kTruncated), "", "", ""});
+    }
+    {
+        // A surface chain whose end offset is 0 reads the same surface again
+        // and again: the blocks add up to more than the file holds.
+        ModelSpec spec = bodyModel();
+        spec.surfaces[0].frames = {std::vector<std::array<std::int16_t, 3>>(200, {1, 2, 3})};
+        BuiltModel built = buildModel(spec);
+        putInt32(built.bytes, offsets::kNumOfSurfaces, 3);
+        putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsEnd, 0);
+        cases.push_back({"surfaces that claim the same block", "loop.md3", built.bytes,
+                         failedErr("loop.md3", kTruncated), "", "", ""});
+    }
+    {
+        BuiltModel built = buildModel(bodyModel());
+        putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsVertices, -1000);
+        cases.push_back({"vertex offset before the file's start", "nv.md3", built.bytes,
+                         failedErr("nv.md3", kTruncated), "", "", ""});
+    }
+    {
+        BuiltModel built = buildModel(bodyModel());
+        putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsTriangles,
+                 2147483600);
+        cases.push_back({"triangle offset far past the end", "ft.md3", built.bytes,
+                         failedErr("ft.md3", kTruncated), "", "", ""});
+    }
+    return cases;
+}
+
+TEST(Extentgen, SingleModelCases) {
+    for (const SingleModelCase& c : singleModelCases()) {
+        SCOPED_TRACE(c.title);
+        TempFolder folder;
+        folder.write(c.modelName, c.bytes);
+        ToolRun run = runTool("extentgen", folder.path());
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, c.expectedErr);
+        if (c.expectedOut != nullptr) {
+            EXPECT_EQ(run.out, c.expectedOut);
+        }
+        if (!c.boundsName.empty()) {
+            ASSERT_TRUE(folder.exists(c.boundsName));
+            EXPECT_EQ(folder.read(c.boundsName), c.expectedBounds);
+        }
+        EXPECT_EQ(folder.list().size(), c.boundsName.empty() ? 1u : 2u);
+    }
+}
+
+TEST(Extentgen, TagNameWithoutNulIsShownWithinItsField) {
+    ModelSpec spec;
+    spec.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
+    TempFolder folder;
+    folder.write("tn.md3", buildModel(spec).bytes);
+    ToolRun run = runTool("extentgen", folder.path());
+    EXPECT_EQ(run.out, "this->numOfObjects:0\nthis->numOfTags:1\nName: " + std::string(64, 't') +
+                           "\nOrigin: 1 2 3\n");
+}
+
+TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
+    TempFolder folder;
+    folder.write("notes.md3.txt", "no model");
+    ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {"ignored"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "No Files Found\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"notes.md3.txt"});
+}
+
+TEST(Extentgen, MergedStreamsStandInTheOrderTheyWereMade) {
+    TempFolder folder;
+    folder.write("body.md3", buildModel(bodyModel()).bytes);
+    ToolRun run = runTool("extentgen", folder.path(), Streams::Merged);
+    EXPECT_EQ(run.out, std::string("File Found:body.md3\nWriting bounds File:body.bounds\n") + kBodyTrace +
+                           "Bounds file created successfully\n");
+}
+
+TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
+    TempFolder folder;
+    folder.write("good.md3", buildModel(bodyModel()).bytes);
+    folder.write("good.bounds", std::string(999, 'x'));  // overwritten
+    ModelSpec wrong = bodyModel();
+    wrong.version = 16;
+    folder.write("bad.md3", buildModel(wrong).bytes);
+    folder.write("bad.bounds", "keep me");                // left as it is
+    folder.write("blocked.md3", buildModel(bodyModel()).bytes);
+    ASSERT_EQ(mkdir(folder.file("blocked.bounds").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.file("dir.md3").c_str(), 0755), 0);
+
+    ToolRun run = runTool("extentgen", folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(sortedPasses(run.err, "File Found:"),
+              (std::vector<std::string>{
+                  failedErr("bad.md3", kInvalid),
+                  "File Found:blocked.md3\nWriting bounds File:blocked.bounds\nFailed to write bounds file\n",
+                  failedErr("dir.md3", "Unable to find the file:"),
+                  okErr("good.md3", "good.bounds"),
+              }));
+    // The blocked write prints no trace: only one model's trace is there.
+    EXPECT_EQ(run.out, kBodyTrace);
+    EXPECT_EQ(folder.read("good.bounds"), bodyBounds());
+    EXPECT_EQ(folder.read("bad.bounds"), "keep me");
+
+    // A second run overwrites the first run's files and takes none of them
+    // for models.
+    ToolRun second = runTool("extentgen", folder.path());
+    EXPECT_EQ(sortedPasses(second.err, "File Found:").size(), 4u);
+    EXPECT_EQ(folder.read("good.bounds"), bodyBounds());
+}
+
+TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
+    if (!isNativeTool("extentgen")) GTEST_SKIP() << "FIFOs and /dev/full are POSIX only";
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
+    folder.write("full.md3", buildModel(bodyModel()).bytes);
+    ASSERT_EQ(symlink("/dev/full", folder.file("full.bounds").c_str()), 0);
+
+    ToolRun run = runTool("extentgen", folder.path());
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(sortedPasses(run.err, "File Found:"),
+              (std::vector<std::string>{
+                  "File Found:full.md3\nWriting bounds File:full.bounds\nFailed to write bounds file\n",
+                  failedErr("pipe.md3", "Unable to find the file:")}));
+}
+
+}  // namespace
+}  // namespace md3test

@@ -57,18 +57,10 @@ WaitOutcome pressKey(const std::string& keyBytes) {
         setsid();
         int tty = open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
         if (tty < 0) _exit(125);
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);  // the wait must read the terminal itself
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(outPipe[1], STDERR_FILENO);
         close(outPipe[0]);
         close(master);
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        for (std::string& word : command) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        // Standard input goes elsewhere: the wait must read the terminal itself.
+        execInFolder(command, folder.path(), outPipe[1], outPipe[1]);
     }
     close(outPipe[1]);
 

@@ -99,6 +99,19 @@ bool isNativeTool(const std::string& tool) {
     return envOr(settingFor(tool), "").empty();
 }
 
+void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd) {
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
                 const std::vector<std::string>& extraArguments) {
     std::vector<std::string> command = toolCommand(tool);
@@ -113,18 +126,9 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         setsid();  // no controlling terminal
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
         close(errPipe[0]);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        for (std::string& word : command) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        execInFolder(command, folder, outPipe[1], streams == Streams::Merged ? outPipe[1] : errPipe[1]);
     }
     close(outPipe[1]);
     close(errPipe[1]);

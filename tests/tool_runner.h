@@ -47,6 +47,11 @@ std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);
 
+// In a child process: standard input from /dev/null, standard output and
+// error to the given descriptors, the current folder `folder`, then the
+// command. Never returns.
+[[noreturn]] void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd);
+
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
                 const std::vector<std::string>& extraArguments = {});
 

@@ -29,13 +29,16 @@ bool sameSettings(const termios& a, const termios& b) {
 struct WaitOutcome {
     bool waitedForKey = false;   // still running a while after it switched the terminal
     bool exitedByItself = false;
+    int endingSignal = 0;        // the signal that ended it, if one did
     int exitCode = -1;
     std::string out;
     bool settingsRestored = false;
     std::string leftForShell;    // bytes still unread on the terminal afterwards
 };
 
-WaitOutcome pressKey(const std::string& keyBytes) {
+// Starts attachgen on a terminal, waits until it waits for a key, then types
+// `keyBytes`, or sends it `signal` instead when that is not 0.
+WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
     WaitOutcome outcome;
     TempFolder folder;  // no models: the tool goes straight to the key wait
 
@@ -76,7 +79,11 @@ WaitOutcome pressKey(const std::string& keyBytes) {
     int status = 0;
     outcome.waitedForKey = switched && waitpid(child, &status, WNOHANG) == 0;
 
-    EXPECT_EQ(write(master, keyBytes.data(), keyBytes.size()), static_cast<ssize_t>(keyBytes.size()));
+    if (signal != 0) {
+        kill(child, signal);
+    } else {
+        EXPECT_EQ(write(master, keyBytes.data(), keyBytes.size()), static_cast<ssize_t>(keyBytes.size()));
+    }
 
     // Collect the output and the exit, or give up and kill it.
     deadline = Clock::now() + std::chrono::seconds(20);
@@ -99,6 +106,7 @@ WaitOutcome pressKey(const std::string& keyBytes) {
     }
     close(outPipe[0]);
     outcome.exitedByItself = ended && WIFEXITED(status);
+    outcome.endingSignal = ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
     termios after;
@@ -143,6 +151,14 @@ TEST(KeyWait, WaitsForOneKeyOnTheTerminalAndRestoresIt) {
         EXPECT_TRUE(outcome.settingsRestored);
         EXPECT_EQ(outcome.leftForShell, "");
     }
+}
+
+TEST(KeyWait, TerminalIsRestoredWhenASignalEndsTheWait) {
+    if (!isNativeTool("attachgen")) GTEST_SKIP() << "the terminal key wait is tested on the native build";
+    WaitOutcome outcome = pressKey("", SIGTERM);
+    EXPECT_TRUE(outcome.waitedForKey);
+    EXPECT_EQ(outcome.endingSignal, SIGTERM);  // the signal still takes its course
+    EXPECT_TRUE(outcome.settingsRestored);
 }
 
 }  // namespace

@@ -227,12 +227,13 @@ TEST(Extentgen, TagNameWithoutNulIsShownWithinItsField) {
 TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
     TempFolder folder;
     folder.write("notes.md3.txt", "no model");
+    folder.write("c.md3x", "no model, though its short name on Windows ends in .MD3");
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {"ignored"});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "No Files Found\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(folder.list(), std::vector<std::string>{"notes.md3.txt"});
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"c.md3x", "notes.md3.txt"}));
 }
 
 TEST(Extentgen, MergedStreamsStandInTheOrderTheyWereMade) {

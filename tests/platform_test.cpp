@@ -100,6 +100,7 @@ TEST(OutputFile, WritesBytesUnchangedAndTruncates) {
 
     platform::OutputFile out;
     EXPECT_FALSE(out.open(folder.file("dir.tag")));
+    EXPECT_FALSE(out.isOpen());
     EXPECT_FALSE(out.write("x", 1));
 
     // More than one collected piece, so that the bytes reach the file in

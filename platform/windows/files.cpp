@@ -5,13 +5,6 @@
 namespace platform {
 namespace {
 
-// Collected output is handed to the system once this much has gathered.
-constexpr std::size_t kOutputChunk = 1 << 16;
-
-// Largest single transfer asked of the system: ReadFile and WriteFile take a
-// 32-bit count, so a larger request goes in pieces of this size.
-constexpr std::size_t kMaxTransfer = 1 << 30;
-
 // An OVERLAPPED that names an absolute position, for a positioned transfer on
 // a handle opened for ordinary (synchronous) use.
 OVERLAPPED at(std::int64_t position) {
@@ -58,30 +51,11 @@ void InputFile::close() {
     position_ = 0;
 }
 
-bool InputFile::seek(std::int64_t position) {
-    if (handle_ == nullptr || position < 0) return false;
-    position_ = position;
-    return true;
-}
-
-std::size_t InputFile::read(void* destination, std::size_t bytes) {
-    if (handle_ == nullptr) return 0;
-    auto* out = static_cast<unsigned char*>(destination);
-    std::size_t done = 0;
-    while (done < bytes) {
-        if (position_ >= size_) break;  // never reads past the size taken at open
-        std::size_t want = bytes - done;
-        if (want > kMaxTransfer) want = kMaxTransfer;
-        OVERLAPPED where = at(position_);
-        DWORD got = 0;
-        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, static_cast<DWORD>(want), &got, &where) ||
-            got == 0) {
-            break;
-        }
-        done += got;
-        position_ += got;
-    }
-    return done;
+std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
+    OVERLAPPED where = at(position_);
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), destination, static_cast<DWORD>(bytes), &got, &where)) return 0;
+    return got;
 }
 
 OutputFile::~OutputFile() { close(); }
@@ -99,30 +73,12 @@ bool OutputFile::open(const std::string& path) {
     return true;
 }
 
-bool OutputFile::write(const void* source, std::size_t bytes) {
-    if (handle_ == nullptr || failed_) return false;
-    const auto* in = static_cast<const unsigned char*>(source);
-    pending_.insert(pending_.end(), in, in + bytes);
-    if (pending_.size() >= kOutputChunk) return flush();
-    return true;
-}
+bool OutputFile::isOpen() const { return handle_ != nullptr; }
 
-bool OutputFile::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < pending_.size()) {
-        std::size_t want = pending_.size() - done;
-        if (want > kMaxTransfer) want = kMaxTransfer;
-        DWORD put = 0;
-        if (!WriteFile(static_cast<HANDLE>(handle_), pending_.data() + done, static_cast<DWORD>(want), &put,
-                       nullptr) ||
-            put == 0) {
-            failed_ = true;
-        } else {
-            done += put;
-        }
-    }
-    pending_.clear();
-    return !failed_;
+std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes) {
+    DWORD put = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle_), source, static_cast<DWORD>(bytes), &put, nullptr)) return 0;
+    return put;
 }
 
 bool OutputFile::close() {

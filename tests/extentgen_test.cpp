@@ -277,8 +277,9 @@ TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
     EXPECT_EQ(folder.read("good.bounds"), bodyBounds());
 }
 
+// A FIFO, and /dev/full for a full disk (under wine as well, see the same
+// case of attachgen).
 TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
-    if (!isNativeTool("extentgen")) GTEST_SKIP() << "FIFOs and /dev/full are POSIX only";
     TempFolder folder;
     ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
     folder.write("full.md3", buildModel(bodyModel()).bytes);

@@ -34,6 +34,10 @@ public:
     std::size_t read(void* destination, std::size_t bytes);
 
 private:
+    // One transfer from the system at the current position, of at most
+    // `bytes`; 0 at the end of the file or on an error.
+    std::size_t readAt(void* destination, std::size_t bytes);
+
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
@@ -55,6 +59,7 @@ public:
 
     // Never blocks: a name taken by a FIFO without a reader fails to open.
     bool open(const std::string& path);
+    bool isOpen() const;
     // True when the bytes were accepted and no earlier write failed.
     bool write(const void* source, std::size_t bytes);
     // Hands over what is still collected and closes the file. True when every
@@ -63,6 +68,9 @@ public:
 
 private:
     bool flush();
+    // One transfer to the system of at most `bytes`; the number taken, 0 on
+    // an error.
+    std::size_t writeSome(const unsigned char* source, std::size_t bytes);
 
 #ifdef _WIN32
     void* handle_ = nullptr;

@@ -186,9 +186,10 @@ TEST(Attachgen, SecondRunNeverTakesTagFilesForModels) {
     EXPECT_EQ(second.out, okLines("m.md3", "m.tag"));
 }
 
-// Kinds of entries that exist only on POSIX systems.
+// Kinds of entries that exist only on POSIX systems. Under wine a Windows
+// program meets them too: the FIFO as a pipe, /dev/full as a device that
+// refuses every write.
 TEST(Attachgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
-    if (!isNativeTool("attachgen")) GTEST_SKIP() << "FIFOs and /dev/full are POSIX only";
     TempFolder folder;
     ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
     folder.write("full.md3", buildModel(threeTagsFiveFrames()).bytes);

@@ -227,12 +227,13 @@ TEST(Extentgen, TagNameWithoutNulIsShownWithinItsField) {
 TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
     TempFolder folder;
     folder.write("notes.md3.txt", "no model");
+    folder.write("c.md3x", "no model, though its short name on Windows ends in .MD3");
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {"ignored"});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "No Files Found\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(folder.list(), std::vector<std::string>{"notes.md3.txt"});
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"c.md3x", "notes.md3.txt"}));
 }
 
 TEST(Extentgen, MergedStreamsStandInTheOrderTheyWereMade) {
@@ -276,8 +277,9 @@ TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
     EXPECT_EQ(folder.read("good.bounds"), bodyBounds());
 }
 
+// A FIFO, and /dev/full for a full disk (under wine as well, see the same
+// case of attachgen).
 TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
-    if (!isNativeTool("extentgen")) GTEST_SKIP() << "FIFOs and /dev/full are POSIX only";
     TempFolder folder;
     ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
     folder.write("full.md3", buildModel(bodyModel()).bytes);

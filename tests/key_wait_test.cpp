@@ -1,5 +1,9 @@
 // The key wait under a pseudo-terminal that the test creates and makes the
 // tool's controlling terminal, with standard input redirected elsewhere.
+//
+// A Windows build runs under wine, which gives a program a console only
+// through a terminal on standard input; there standard input stays on the
+// terminal, and the console that wine makes of it is what the wait reads.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -55,6 +59,7 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
     int outPipe[2];
     EXPECT_EQ(pipe(outPipe), 0);
     std::vector<std::string> command = toolCommand("attachgen");
+    const bool native = isNativeTool("attachgen");
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -62,18 +67,33 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
         if (tty < 0) _exit(125);
         close(outPipe[0]);
         close(master);
-        // Standard input goes elsewhere: the wait must read the terminal itself.
-        execInFolder(command, folder.path(), outPipe[1], outPipe[1]);
+        // Natively, standard input goes elsewhere: the wait must read the
+        // terminal itself. Wine gives a program a console only when standard
+        // input is a terminal.
+        execInFolder(command, folder.path(), outPipe[1], outPipe[1], native ? -1 : tty);
     }
     close(outPipe[1]);
 
-    // Wait until the tool has switched the terminal for the wait.
+    // Takes what the tool has printed; false when nothing came.
+    auto collectOutput = [&](int milliseconds) {
+        pollfd p{outPipe[0], POLLIN, 0};
+        if (poll(&p, 1, milliseconds) <= 0) return false;
+        char buffer[256];
+        ssize_t got = read(outPipe[0], buffer, sizeof buffer);
+        if (got <= 0) return false;
+        outcome.out.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    };
+
+    // Wait until the terminal has been switched for the wait and the tool's
+    // line is out (under wine the switch comes from wine's console, before
+    // the tool has started).
     auto deadline = Clock::now() + std::chrono::seconds(20);
     bool switched = false;
-    while (Clock::now() < deadline && !switched) {
+    while (Clock::now() < deadline && !(switched && outcome.out.find('\n') != std::string::npos)) {
         termios now;
         switched = tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON);
-        if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        collectOutput(10);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int status = 0;
@@ -89,12 +109,7 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
     deadline = Clock::now() + std::chrono::seconds(20);
     bool ended = false;
     while (Clock::now() < deadline) {
-        pollfd p{outPipe[0], POLLIN, 0};
-        if (poll(&p, 1, 20) > 0) {
-            char buffer[256];
-            ssize_t got = read(outPipe[0], buffer, sizeof buffer);
-            if (got > 0) outcome.out.append(buffer, static_cast<std::size_t>(got));
-        }
+        collectOutput(20);
         if (waitpid(child, &status, WNOHANG) == child) {
             ended = true;
             break;
@@ -104,14 +119,24 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
+    while (collectOutput(0)) {
+    }
     close(outPipe[0]);
+    outcome.out = withoutCarriageReturns(outcome.out);
     outcome.exitedByItself = ended && WIFEXITED(status);
     outcome.endingSignal = ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
+    // Under wine the terminal belongs to wine's console process, which puts
+    // it back when it ends, a moment after the tool.
     termios after;
-    EXPECT_EQ(tcgetattr(slave, &after), 0);
-    outcome.settingsRestored = sameSettings(before, after);
+    deadline = Clock::now() + std::chrono::seconds(native ? 0 : 10);
+    for (;;) {
+        EXPECT_EQ(tcgetattr(slave, &after), 0);
+        outcome.settingsRestored = sameSettings(before, after);
+        if (outcome.settingsRestored || Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 
     // Whatever the tool left unread would reach the next program on the
     // terminal: look at it without waiting.
@@ -130,7 +155,6 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
 }
 
 TEST(KeyWait, WaitsForOneKeyOnTheTerminalAndRestoresIt) {
-    if (!isNativeTool("attachgen")) GTEST_SKIP() << "the terminal key wait is tested on the native build";
     struct Case {
         const char* title;
         std::string bytes;

@@ -6,7 +6,7 @@
 
 #include "extentgen/md3_loader.h"
 #include "tests/md3_builder.h"
-#include "tests/tool_runner.h"
+#include "tests/temp_folder.h"
 
 namespace md3test {
 namespace {

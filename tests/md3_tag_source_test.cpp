@@ -4,7 +4,7 @@
 #include "attachgen/md3_tag_source.h"
 #include "tests/md3_builder.h"
 #include "tests/side_files.h"
-#include "tests/tool_runner.h"
+#include "tests/temp_folder.h"
 
 namespace md3test {
 namespace {

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +37,8 @@ const char* settingFor(const std::string& tool) {
     return tool == "extentgen" ? "EXTENTGEN_COMMAND" : "ATTACHGEN_COMMAND";
 }
 
-// Console lines of a Windows build may end in CR LF; the tests compare lines.
+}  // namespace
+
 std::string withoutCarriageReturns(const std::string& text) {
     std::string result;
     result.reserve(text.size());
@@ -47,46 +47,6 @@ std::string withoutCarriageReturns(const std::string& text) {
         result += text[i];
     }
     return result;
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-    std::string base = envOr("TMPDIR", "/tmp");
-    std::string pattern = base + "/md3tools-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::string TempFolder::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + name);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool TempFolder::exists(const std::string& name) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(file(name), ignored));
-}
-
-std::vector<std::string> TempFolder::list() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> toolCommand(const std::string& tool) {
@@ -99,9 +59,8 @@ bool isNativeTool(const std::string& tool) {
     return envOr(settingFor(tool), "").empty();
 }
 
-void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd) {
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, STDIN_FILENO);
+void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd, int inFd) {
+    dup2(inFd >= 0 ? inFd : open("/dev/null", O_RDONLY), STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
     if (chdir(folder.c_str()) != 0) _exit(126);

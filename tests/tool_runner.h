@@ -11,27 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
+
 namespace md3test {
-
-// A fresh, empty folder, removed with everything in it when destroyed.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    // Names in the folder, sorted.
-    std::vector<std::string> list() const;
-
-private:
-    std::string path_;
-};
 
 struct ToolRun {
     bool exited = false;  // ended by itself rather than by a signal or the timeout
@@ -47,13 +29,18 @@ std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);
 
-// In a child process: standard input from /dev/null, standard output and
-// error to the given descriptors, the current folder `folder`, then the
-// command. Never returns.
-[[noreturn]] void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd);
+// In a child process: standard input from `inFd` (from /dev/null when it is
+// -1), standard output and error to the given descriptors, the current folder
+// `folder`, then the command. Never returns.
+[[noreturn]] void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd,
+                               int inFd = -1);
 
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
                 const std::vector<std::string>& extraArguments = {});
+
+// The text with every CR LF turned into LF: console lines of a Windows build
+// may end in CR LF, and the tests compare lines.
+std::string withoutCarriageReturns(const std::string& text);
 
 // Splits console output into passes, one per "File Found" line, each pass
 // holding its lines; the order of passes follows the directory search, so

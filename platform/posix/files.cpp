@@ -8,16 +8,6 @@
 #include <climits>
 
 namespace platform {
-namespace {
-
-// Collected output is handed to the system once this much has gathered.
-constexpr std::size_t kOutputChunk = 1 << 16;
-
-// Largest single transfer asked of the system; keeps every request within
-// the limits of ssize_t and of the kernel.
-constexpr std::size_t kMaxTransfer = 1 << 30;
-
-}  // namespace
 
 InputFile::~InputFile() { close(); }
 
@@ -49,27 +39,12 @@ void InputFile::close() {
     position_ = 0;
 }
 
-bool InputFile::seek(std::int64_t position) {
-    if (fd_ < 0 || position < 0) return false;
-    position_ = position;
-    return true;
-}
-
-std::size_t InputFile::read(void* destination, std::size_t bytes) {
-    if (fd_ < 0) return 0;
-    auto* out = static_cast<unsigned char*>(destination);
-    std::size_t done = 0;
-    while (done < bytes) {
-        if (position_ >= size_) break;  // never reads past the size taken at open
-        std::size_t want = bytes - done;
-        if (want > kMaxTransfer) want = kMaxTransfer;
-        ssize_t got = pread(fd_, out + done, want, static_cast<off_t>(position_));
+std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
+    for (;;) {
+        ssize_t got = pread(fd_, destination, bytes, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-        position_ += got;
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
-    return done;
 }
 
 OutputFile::~OutputFile() { close(); }
@@ -87,26 +62,14 @@ bool OutputFile::open(const std::string& path) {
     return true;
 }
 
-bool OutputFile::write(const void* source, std::size_t bytes) {
-    if (fd_ < 0 || failed_) return false;
-    const auto* in = static_cast<const unsigned char*>(source);
-    pending_.insert(pending_.end(), in, in + bytes);
-    if (pending_.size() >= kOutputChunk) return flush();
-    return true;
-}
+bool OutputFile::isOpen() const { return fd_ >= 0; }
 
-bool OutputFile::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < pending_.size()) {
-        std::size_t want = pending_.size() - done;
-        if (want > kMaxTransfer) want = kMaxTransfer;
-        ssize_t put = ::write(fd_, pending_.data() + done, want);
+std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes) {
+    for (;;) {
+        ssize_t put = ::write(fd_, source, bytes);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) failed_ = true;
-        else done += static_cast<std::size_t>(put);
+        return put > 0 ? static_cast<std::size_t>(put) : 0;
     }
-    pending_.clear();
-    return !failed_;
 }
 
 bool OutputFile::close() {

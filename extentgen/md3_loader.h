@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extentgen/model.h"
+#include "extentgen/record_scratch.h"
 #include "md3/records.h"
 #include "platform/files.h"
 
@@ -41,20 +42,26 @@ private:
 
     Outcome readModel(Model& model);
     bool buildObject(Model& model, const md3::Md3Surface& meshHeader);
-    template <typename T>
-    Outcome readBlock(std::vector<T>& into, std::int64_t position, std::int64_t records);
-    void releaseScratch();
+    Outcome claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
+    template <typename Array>
+    Outcome readBlock(Array& into, std::int64_t position, std::int64_t records);
 
     platform::InputFile file;
     md3::Md3Header header;
     // Bytes of the file that the blocks read so far have claimed.
     std::int64_t claimed = 0;
 
-    std::vector<md3::Md3Frame> frames;
-    std::vector<md3::Md3Shader> shaders;
-    std::vector<md3::Md3TexCoord> texCoords;
-    std::vector<md3::Md3Triangle> triangles;
-    std::vector<md3::Md3Vertex> vertices;
+    // Scratch blocks of the model being loaded. Their storage outlives each
+    // block and each model, growing to the largest block seen (see
+    // RecordScratch for why), and is released with the loader.
+    RecordScratch<md3::Md3Frame> frames;
+    RecordScratch<md3::Md3Surface> meshHeaders;
+    RecordScratch<md3::Md3Shader> shaders;
+    RecordScratch<md3::Md3TexCoord> texCoords;
+    RecordScratch<md3::Md3Triangle> triangles;
+    RecordScratch<md3::Md3Vertex> vertices;
+    // The surface's vertices of every frame, decoded, frame after frame.
+    RecordScratch<md3::Vector3> decoded;
 };
 
 }  // namespace extentgen

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,10 +78,11 @@ OutputFile::~OutputFile() { close(); }
 bool OutputFile::open(const std::string& path) {
     close();
     // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
+    // The flag stays set: it changes nothing for a regular file, and a FIFO
+    // or device that is not ready is waited for in flush(). Clearing it would
+    // cost two more system calls for every file written.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     failed_ = false;
     pending_.clear();
@@ -102,6 +104,11 @@ bool OutputFile::flush() {
         if (want > kMaxTransfer) want = kMaxTransfer;
         ssize_t put = ::write(fd_, pending_.data() + done, want);
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd_, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) failed_ = true;
+            continue;
+        }
         if (put <= 0) failed_ = true;
         else done += static_cast<std::size_t>(put);
     }

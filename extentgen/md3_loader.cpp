@@ -43,7 +43,8 @@ bool Md3Loader::load(Model& model, const std::string& path) {
         platform::printErr("Unable to find the file:" + path + "!");
         return false;
     }
-    if (file.read(&header, sizeof header) != sizeof header) {
+    readWholeIfSmall();
+    if (!readAt(0, &header, sizeof header)) {
         close();
         return false;
     }
@@ -72,6 +73,32 @@ bool Md3Loader::load(Model& model, const std::string& path) {
     return false;
 }
 
+// Reads the open model whole into `whole` when it is small (see kSmallModel);
+// otherwise, or when that read fails, its blocks are read from the file.
+void Md3Loader::readWholeIfSmall() {
+    wholeSize = -1;
+    const std::int64_t size = file.size();
+    if (size > kSmallModel) return;
+    if (!whole) whole.reset(new (std::nothrow) unsigned char[kSmallModel]);
+    if (whole && file.read(whole.get(), static_cast<std::size_t>(size)) == static_cast<std::size_t>(size)) {
+        wholeSize = size;
+    }
+}
+
+// Copies `bytes` bytes at `position` of the model into `destination`; true
+// only when they all came.
+bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
+    if (wholeSize < 0) {
+        file.seek(position);
+        return file.read(destination, bytes) == bytes;
+    }
+    if (position < 0 || position > wholeSize || bytes > static_cast<std::uint64_t>(wholeSize - position)) {
+        return false;
+    }
+    std::memcpy(destination, whole.get() + position, bytes);
+    return true;
+}
+
 Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t records,
                                          std::int64_t recordSize) {
     const std::int64_t size = file.size();
@@ -92,9 +119,30 @@ Md3Loader::Outcome Md3Loader::readBlock(Array& into, std::int64_t position, std:
     Outcome outcome = claimBlock(position, records, recordSize(into));
     if (outcome != Outcome::Loaded) return outcome;
     if (!resizeBlock(into, records)) return Outcome::OutOfMemory;
-    file.seek(position);
     const std::size_t want = into.size() * static_cast<std::size_t>(recordSize(into));
-    return file.read(into.data(), want) == want ? Outcome::Loaded : Outcome::Corrupt;
+    return readAt(position, into.data(), want) ? Outcome::Loaded : Outcome::Corrupt;
+}
+
+// Reads the surface's vertex records of every frame and decodes them into
+// `decoded`, a piece at a time (see kVertexPiece). As with readBlock, the
+// whole block is checked against the file before anything is reserved, and
+// a piece that does not come whole fails the load.
+Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t records) {
+    decoded.resize(0);
+    if (records == 0) return Outcome::Loaded;
+    Outcome outcome = claimBlock(position, records, md3::kVertexSize);
+    if (outcome != Outcome::Loaded) return outcome;
+    const std::int64_t piece = std::min<std::int64_t>(records, kVertexPiece);
+    if (!decoded.resize(records) || !vertices.resize(piece)) return Outcome::OutOfMemory;
+    auto* to = static_cast<unsigned char*>(decoded.data());
+    for (std::int64_t done = 0; done < records; done += piece) {
+        const std::size_t count = static_cast<std::size_t>(std::min(records - done, piece));
+        const std::size_t want = count * sizeof(md3::Md3Vertex);
+        if (!readAt(position + done * md3::kVertexSize, vertices.data(), want)) return Outcome::Corrupt;
+        md3::decodeVertices(vertices.data(), count, to);
+        to += count * sizeof(md3::Vector3);
+    }
+    return Outcome::Loaded;
 }
 
 Md3Loader::Outcome Md3Loader::readModel(Model& model) {
@@ -126,8 +174,8 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
                                  recordsOf(meshHeader.numOfTriangles))) != Outcome::Loaded ||
             (outcome = readBlock(texCoords, start + meshHeader.ofsTexCoords,
                                  recordsOf(meshHeader.numOfVerts))) != Outcome::Loaded ||
-            (outcome = readBlock(vertices, start + meshHeader.ofsVertices,
-                                 recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts))) !=
+            (outcome = readVertices(start + meshHeader.ofsVertices,
+                                    recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts))) !=
                 Outcome::Loaded) {
             return outcome;
         }
@@ -158,8 +206,6 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
     // Decoding is the loader's inner loop (bench/run). The working object
     // takes the first frame from there, which is all that its copy in the
     // Model keeps and all that anything reads.
-    if (!decoded.resize(static_cast<std::int64_t>(vertices.size()))) return false;
-    md3::decodeVertices(vertices.data(), vertices.size(), decoded.data());
     const std::size_t firstFrame =
         std::min(static_cast<std::size_t>(recordsOf(currentMesh.numOfVertices)), decoded.size());
     if (!md3::tryResize(currentMesh.vertices, static_cast<std::int64_t>(firstFrame)) ||
@@ -179,12 +225,12 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
         currentMesh.texCoords[i] = TexCoord2(tc.u, -tc.v);
     }
 
+    // The three corners go straight from the record into both index triples
+    // (copying the whole record out first costs a stalled store per face).
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const md3::Md3Triangle triangle = triangles[i];
-        for (int corner = 0; corner < 3; ++corner) {
-            currentMesh.faces[i].vertexIndices[corner] = triangle.indices[corner];
-            currentMesh.faces[i].texCoordIndices[corner] = triangle.indices[corner];
-        }
+        const unsigned char* indices = triangles.record(i);
+        std::memcpy(currentMesh.faces[i].vertexIndices, indices, sizeof(md3::Md3Triangle));
+        std::memcpy(currentMesh.faces[i].texCoordIndices, indices, sizeof(md3::Md3Triangle));
     }
 
     model.appendObject(currentMesh);

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace extentgen {
 
@@ -20,7 +20,9 @@ namespace extentgen {
 //   block.
 // - Fresh memory. A block released and reserved again for the next surface or
 //   model comes back as new pages that the system must map and clear once
-//   more. Kept storage grows to the largest block seen and is then reused.
+//   more. Kept storage grows to the largest block seen and is then reused;
+//   it grows by realloc, which for large blocks remaps the pages already in
+//   use instead of asking for all of them anew.
 // The records are held as raw bytes and copied out whole, one at a time, so
 // no record is ever touched before the file has filled it.
 template <typename T>
@@ -35,9 +37,14 @@ public:
         if (static_cast<std::uint64_t>(count) > kMaxRecords) return false;
         const std::size_t wanted = static_cast<std::size_t>(count);
         if (wanted > capacity_) {
-            release();
-            storage_.reset(new (std::nothrow) unsigned char[wanted * sizeof(T)]);
-            if (!storage_) return false;
+            // The old content is not needed, but realloc keeps the pages.
+            void* grown = std::realloc(storage_.get(), wanted * sizeof(T));
+            if (grown == nullptr) {
+                release();
+                return false;
+            }
+            storage_.release();
+            storage_.reset(static_cast<unsigned char*>(grown));
             capacity_ = wanted;
         }
         size_ = wanted;
@@ -47,10 +54,14 @@ public:
     std::size_t size() const { return size_; }
     void* data() { return storage_.get(); }
 
+    const void* data() const { return storage_.get(); }
+
+    // The bytes of record i, and record i copied out whole.
+    const unsigned char* record(std::size_t i) const { return storage_.get() + i * sizeof(T); }
     T operator[](std::size_t i) const {
-        T record;
-        std::memcpy(&record, storage_.get() + i * sizeof(T), sizeof(T));
-        return record;
+        T copy;
+        std::memcpy(&copy, record(i), sizeof(T));
+        return copy;
     }
 
     // Forgets the records and gives the memory back.
@@ -61,9 +72,12 @@ public:
     }
 
 private:
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
     static constexpr std::uint64_t kMaxRecords = static_cast<std::size_t>(-1) / sizeof(T);
 
-    std::unique_ptr<unsigned char[]> storage_;
+    std::unique_ptr<unsigned char, Free> storage_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };

@@ -24,7 +24,14 @@ inline Vector3 decodeVertex(const Md3Vertex& v) {
 // into `count` Vector3 values (12 bytes each: x, y, z as float32) at `out`.
 // The result is bit for bit that of decodeVertex on each record; this is the
 // loader's inner loop, run for every vertex of every frame, so it works on
-// four vertices at a time where the processor allows.
+// several vertices at a time with the widest kernel that the processor has.
 void decodeVertices(const void* records, std::size_t count, void* out);
+
+// The kernels behind decodeVertices, each of which must give the same bytes.
+enum class DecodeKernel { Scalar, Sse2, Avx2 };
+
+// decodeVertices with the given kernel; false, with nothing written, when
+// this build or this processor has no such kernel.
+bool decodeVerticesWith(DecodeKernel kernel, const void* records, std::size_t count, void* out);
 
 }  // namespace md3

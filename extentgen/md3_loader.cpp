@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "md3/allocation.h"
 #include "md3/identification.h"
@@ -233,7 +234,7 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
         std::memcpy(currentMesh.faces[i].texCoordIndices, indices, sizeof(md3::Md3Triangle));
     }
 
-    model.appendObject(currentMesh);
+    model.appendObject(std::move(currentMesh));
     return true;
 }
 

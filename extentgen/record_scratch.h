@@ -53,7 +53,6 @@ public:
 
     std::size_t size() const { return size_; }
     void* data() { return storage_.get(); }
-
     const void* data() const { return storage_.get(); }
 
     // The bytes of record i, and record i copied out whole.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "md3/allocation.h"
 #include "md3/identification.h"
@@ -13,6 +14,20 @@
 namespace extentgen {
 
 using md3::recordsOf;
+
+namespace {
+
+template <typename T>
+bool resizeBlock(std::vector<T>& block, std::int64_t records) { return md3::tryResize(block, records); }
+template <typename T>
+bool resizeBlock(RecordScratch<T>& block, std::int64_t records) { return block.resize(records); }
+
+template <typename T>
+std::int64_t recordSize(const std::vector<T>&) { return sizeof(T); }
+template <typename T>
+std::int64_t recordSize(const RecordScratch<T>&) { return sizeof(T); }
+
+}  // namespace
 
 void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
     if (p.x < mins.x) mins.x = p.x;
@@ -29,7 +44,8 @@ bool Md3Loader::load(Model& model, const std::string& path) {
         platform::printErr("Unable to find the file:" + path + "!");
         return false;
     }
-    if (file.read(&header, sizeof header) != sizeof header) {
+    readWholeIfSmall();
+    if (!readAt(0, &header, sizeof header)) {
         close();
         return false;
     }
@@ -46,7 +62,6 @@ bool Md3Loader::load(Model& model, const std::string& path) {
         // An object copy or a list that grows can still run out of memory.
         outcome = Outcome::OutOfMemory;
     }
-    releaseScratch();
     close();
 
     if (outcome == Outcome::Loaded) return true;
@@ -59,20 +74,76 @@ bool Md3Loader::load(Model& model, const std::string& path) {
     return false;
 }
 
-template <typename T>
-Md3Loader::Outcome Md3Loader::readBlock(std::vector<T>& into, std::int64_t position,
-                                        std::int64_t records) {
-    std::vector<T>().swap(into);
-    if (records == 0) return Outcome::Loaded;  // an empty block reads nothing
+// Reads the open model whole into `whole` when it is small (see kSmallModel);
+// otherwise, or when that read fails, its blocks are read from the file.
+void Md3Loader::readWholeIfSmall() {
+    wholeSize = -1;
     const std::int64_t size = file.size();
-    if (!md3::blockFits(position, records, sizeof(T), size)) return Outcome::Corrupt;
-    const std::int64_t bytes = records * static_cast<std::int64_t>(sizeof(T));
+    if (size > kSmallModel) return;
+    if (!whole) whole.reset(new (std::nothrow) unsigned char[kSmallModel]);
+    if (whole && file.read(whole.get(), static_cast<std::size_t>(size)) == static_cast<std::size_t>(size)) {
+        wholeSize = size;
+    }
+}
+
+// Copies `bytes` bytes at `position` of the model into `destination`; true
+// only when they all came.
+bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
+    if (wholeSize < 0) {
+        file.seek(position);
+        return file.read(destination, bytes) == bytes;
+    }
+    if (position < 0 || position > wholeSize || bytes > static_cast<std::uint64_t>(wholeSize - position)) {
+        return false;
+    }
+    std::memcpy(destination, whole.get() + position, bytes);
+    return true;
+}
+
+Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t records,
+                                         std::int64_t recordSize) {
+    const std::int64_t size = file.size();
+    if (!md3::blockFits(position, records, recordSize, size)) return Outcome::Corrupt;
+    const std::int64_t bytes = records * recordSize;
     if (bytes > size - claimed) return Outcome::Corrupt;
     claimed += bytes;
-    if (!md3::tryResize(into, records)) return Outcome::OutOfMemory;
-    file.seek(position);
-    const std::size_t want = into.size() * sizeof(T);
-    return file.read(into.data(), want) == want ? Outcome::Loaded : Outcome::Corrupt;
+    return Outcome::Loaded;
+}
+
+// Reads `records` records at `position` into `into`: a std::vector, which is
+// zero-filled first, or a RecordScratch, which is not (it is read over whole,
+// and a short read fails the load).
+template <typename Array>
+Md3Loader::Outcome Md3Loader::readBlock(Array& into, std::int64_t position, std::int64_t records) {
+    resizeBlock(into, 0);
+    if (records == 0) return Outcome::Loaded;  // an empty block reads nothing
+    Outcome outcome = claimBlock(position, records, recordSize(into));
+    if (outcome != Outcome::Loaded) return outcome;
+    if (!resizeBlock(into, records)) return Outcome::OutOfMemory;
+    const std::size_t want = into.size() * static_cast<std::size_t>(recordSize(into));
+    return readAt(position, into.data(), want) ? Outcome::Loaded : Outcome::Corrupt;
+}
+
+// Reads the surface's vertex records of every frame and decodes them into
+// `decoded`, a piece at a time (see kVertexPiece). As with readBlock, the
+// whole block is checked against the file before anything is reserved, and
+// a piece that does not come whole fails the load.
+Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t records) {
+    decoded.resize(0);
+    if (records == 0) return Outcome::Loaded;
+    Outcome outcome = claimBlock(position, records, md3::kVertexSize);
+    if (outcome != Outcome::Loaded) return outcome;
+    const std::int64_t piece = std::min<std::int64_t>(records, kVertexPiece);
+    if (!decoded.resize(records) || !vertices.resize(piece)) return Outcome::OutOfMemory;
+    auto* to = static_cast<unsigned char*>(decoded.data());
+    for (std::int64_t done = 0; done < records; done += piece) {
+        const std::size_t count = static_cast<std::size_t>(std::min(records - done, piece));
+        const std::size_t want = count * sizeof(md3::Md3Vertex);
+        if (!readAt(position + done * md3::kVertexSize, vertices.data(), want)) return Outcome::Corrupt;
+        md3::decodeVertices(vertices.data(), count, to);
+        to += count * sizeof(md3::Vector3);
+    }
+    return Outcome::Loaded;
 }
 
 Md3Loader::Outcome Md3Loader::readModel(Model& model) {
@@ -82,7 +153,6 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
     // Frames: read past them; nothing of them is kept.
     const std::int64_t frameCount = recordsOf(header.numOfFrames);
     if ((outcome = readBlock(frames, md3::kHeaderSize, frameCount)) != Outcome::Loaded) return outcome;
-    std::vector<md3::Md3Frame>().swap(frames);
 
     // Tags of every frame, directly behind the frames. Tags without a frame to
     // hold them make the file corrupt, so a loaded model always holds at least
@@ -95,10 +165,9 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
 
     // Surfaces, one after another, the first directly behind the tags.
     std::int64_t start = tagsAt + md3::kTagSize * tagCount;
-    std::vector<md3::Md3Surface> meshHeaders;
     for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
         if ((outcome = readBlock(meshHeaders, start, 1)) != Outcome::Loaded) return outcome;
-        const md3::Md3Surface meshHeader = meshHeaders.front();
+        const md3::Md3Surface meshHeader = meshHeaders[0];
 
         if ((outcome = readBlock(shaders, start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders))) !=
                 Outcome::Loaded ||
@@ -106,14 +175,13 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
                                  recordsOf(meshHeader.numOfTriangles))) != Outcome::Loaded ||
             (outcome = readBlock(texCoords, start + meshHeader.ofsTexCoords,
                                  recordsOf(meshHeader.numOfVerts))) != Outcome::Loaded ||
-            (outcome = readBlock(vertices, start + meshHeader.ofsVertices,
-                                 recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts))) !=
+            (outcome = readVertices(start + meshHeader.ofsVertices,
+                                    recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts))) !=
                 Outcome::Loaded) {
             return outcome;
         }
 
         if (!buildObject(model, meshHeader)) return Outcome::OutOfMemory;
-        releaseScratch();
         start += meshHeader.ofsEnd;
     }
     return Outcome::Loaded;
@@ -131,41 +199,43 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
 
     // The scratch blocks were sized from the same counts, so they decide how
     // many entries each array gets.
-    if (!md3::tryResize(currentMesh.vertices, static_cast<std::int64_t>(vertices.size())) ||
+    //
+    // The vertices of every frame are decoded into the loader's own scratch,
+    // not into a fresh array of the object: that storage is reused from
+    // surface to surface, so it needs no zero-fill and no new pages, and it
+    // stays in the processor's cache for all but the largest surfaces.
+    // Decoding is the loader's inner loop (bench/run). The working object
+    // takes the first frame from there, which is all that its copy in the
+    // Model keeps and all that anything reads.
+    const std::size_t firstFrame =
+        std::min(static_cast<std::size_t>(recordsOf(currentMesh.numOfVertices)), decoded.size());
+    if (!md3::tryResize(currentMesh.vertices, static_cast<std::int64_t>(firstFrame)) ||
         !md3::tryResize(currentMesh.texCoords, static_cast<std::int64_t>(texCoords.size())) ||
         !md3::tryResize(currentMesh.faces, static_cast<std::int64_t>(triangles.size()))) {
         return false;
     }
 
-    // Vertices of every frame, frame after frame.
-    for (std::size_t i = 0; i < vertices.size(); ++i) currentMesh.vertices[i] = md3::decodeVertex(vertices[i]);
-
     // The box of the first frame; it starts at the origin, so always holds it.
-    const std::size_t firstFrame =
-        std::min(static_cast<std::size_t>(recordsOf(currentMesh.numOfVertices)), currentMesh.vertices.size());
-    for (std::size_t i = 0; i < firstFrame; ++i) extendBounds(currentMesh.vertices[i], currentMesh.mins, currentMesh.maxs);
+    for (std::size_t i = 0; i < firstFrame; ++i) {
+        currentMesh.vertices[i] = decoded[i];
+        extendBounds(currentMesh.vertices[i], currentMesh.mins, currentMesh.maxs);
+    }
 
     for (std::size_t i = 0; i < texCoords.size(); ++i) {
-        currentMesh.texCoords[i] = TexCoord2(texCoords[i].u, -texCoords[i].v);
+        const md3::Md3TexCoord tc = texCoords[i];
+        currentMesh.texCoords[i] = TexCoord2(tc.u, -tc.v);
     }
 
+    // The three corners go straight from the record into both index triples
+    // (copying the whole record out first costs a stalled store per face).
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        for (int corner = 0; corner < 3; ++corner) {
-            currentMesh.faces[i].vertexIndices[corner] = triangles[i].indices[corner];
-            currentMesh.faces[i].texCoordIndices[corner] = triangles[i].indices[corner];
-        }
+        const unsigned char* indices = triangles.record(i);
+        std::memcpy(currentMesh.faces[i].vertexIndices, indices, sizeof(md3::Md3Triangle));
+        std::memcpy(currentMesh.faces[i].texCoordIndices, indices, sizeof(md3::Md3Triangle));
     }
 
-    model.appendObject(currentMesh);
+    model.appendObject(std::move(currentMesh));
     return true;
-}
-
-void Md3Loader::releaseScratch() {
-    std::vector<md3::Md3Frame>().swap(frames);
-    std::vector<md3::Md3Shader>().swap(shaders);
-    std::vector<md3::Md3TexCoord>().swap(texCoords);
-    std::vector<md3::Md3Triangle>().swap(triangles);
-    std::vector<md3::Md3Vertex>().swap(vertices);
 }
 
 }  // namespace extentgen

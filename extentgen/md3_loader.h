@@ -6,13 +6,20 @@
 // for it, and the blocks together may not claim more bytes than the file has,
 // so no header can make the loader reserve memory out of proportion to the
 // file or walk billions of surfaces.
+//
+// Memory: besides the Model, the loader holds one surface at a time, as its
+// vertices of every frame decoded (12 bytes per vertex and frame) and its
+// other blocks as read; the vertex records themselves pass through a piece
+// of 128 KiB. No model file is ever held whole, except one of at most 64 KiB.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "extentgen/model.h"
+#include "extentgen/record_scratch.h"
 #include "md3/records.h"
 #include "platform/files.h"
 
@@ -41,20 +48,43 @@ private:
 
     Outcome readModel(Model& model);
     bool buildObject(Model& model, const md3::Md3Surface& meshHeader);
-    template <typename T>
-    Outcome readBlock(std::vector<T>& into, std::int64_t position, std::int64_t records);
-    void releaseScratch();
+    Outcome claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
+    void readWholeIfSmall();
+    bool readAt(std::int64_t position, void* destination, std::size_t bytes);
+    Outcome readVertices(std::int64_t position, std::int64_t records);
+    template <typename Array>
+    Outcome readBlock(Array& into, std::int64_t position, std::int64_t records);
 
     platform::InputFile file;
     md3::Md3Header header;
+    // A model of at most kSmallModel bytes, most models of a game, is read
+    // whole by one system call when it is opened, and its blocks are then
+    // taken from `whole`: the dozen reads that its blocks need otherwise
+    // cost more than the model's bytes (bench/run). Larger models are read
+    // block by block, so none is ever held in memory whole. wholeSize is -1
+    // while the model is read from the file.
+    static constexpr std::int64_t kSmallModel = 64 * 1024;
+    std::unique_ptr<unsigned char[]> whole;
+    std::int64_t wholeSize = -1;
     // Bytes of the file that the blocks read so far have claimed.
     std::int64_t claimed = 0;
 
-    std::vector<md3::Md3Frame> frames;
-    std::vector<md3::Md3Shader> shaders;
-    std::vector<md3::Md3TexCoord> texCoords;
-    std::vector<md3::Md3Triangle> triangles;
-    std::vector<md3::Md3Vertex> vertices;
+    // Scratch blocks of the model being loaded. Their storage outlives each
+    // block and each model, growing to the largest block seen (see
+    // RecordScratch for why), and is released with the loader.
+    RecordScratch<md3::Md3Frame> frames;
+    RecordScratch<md3::Md3Surface> meshHeaders;
+    RecordScratch<md3::Md3Shader> shaders;
+    RecordScratch<md3::Md3TexCoord> texCoords;
+    RecordScratch<md3::Md3Triangle> triangles;
+    // The vertex records are read a piece of this many at a time and each
+    // piece is decoded at once, while it is still in the processor's cache:
+    // reading a surface's records whole and decoding them afterwards is
+    // slower (bench/run) and holds 8 bytes more per vertex.
+    static constexpr std::int64_t kVertexPiece = 16384;
+    RecordScratch<md3::Md3Vertex> vertices;
+    // The surface's vertices of every frame, decoded, frame after frame.
+    RecordScratch<md3::Vector3> decoded;
 };
 
 }  // namespace extentgen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace extentgen {
 namespace {
@@ -13,6 +14,13 @@ std::vector<T> copyPrefix(const std::vector<T>& source, std::int32_t count) {
     std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     n = std::min(n, source.size());
     return std::vector<T>(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// Drops the entries past `count`, as copyPrefix leaves them out.
+template <typename T>
+void cutTo(std::vector<T>& array, std::int32_t count) {
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (array.size() > n) array.resize(n);
 }
 
 }  // namespace
@@ -43,6 +51,13 @@ void ModelObject::destroy() {
 }
 
 void Model::appendObject(const ModelObject& object) { objects.push_back(object); }
+
+void Model::appendObject(ModelObject&& object) {
+    cutTo(object.vertices, object.numOfVertices);
+    cutTo(object.texCoords, object.numOfTexCoords);
+    cutTo(object.faces, object.numOfFaces);
+    objects.push_back(std::move(object));
+}
 
 void Model::destroy() {
     std::vector<md3::Md3Tag>().swap(tags);

@@ -71,6 +71,10 @@ public:
 
     // Stores a copy of `object` at the end of `objects`.
     void appendObject(const ModelObject& object);
+    // The same for an object that its owner gives up, such as the loader's
+    // working object: its arrays are cut to their counts, which leaves what
+    // a copy would hold, and moved in instead of copied.
+    void appendObject(ModelObject&& object);
 
     // Releases the tags and every object.
     void destroy();

@@ -12,8 +12,12 @@ void printOut(const std::string& line) {
 
 void printErr(const std::string& line) {
     std::fflush(stdout);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+    // Standard error is unbuffered: the text and its line end are handed over
+    // together, as one write instead of two.
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole.append(line).push_back('\n');
+    std::fwrite(whole.data(), 1, whole.size(), stderr);
     std::fflush(stderr);
 }
 

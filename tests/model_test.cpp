@@ -1,5 +1,6 @@
 // ModelObject copies and Model's list of objects.
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,19 @@ TEST(Model, AppendKeepsOrderThroughGrowthAndDestroyReleases) {
     }
     // The caller's object is its own.
     EXPECT_EQ(object.vertices.size(), 4u);
+
+    // An object given up is stored as its copy would be: the first frame,
+    // and no array beyond its count (here a count below what it holds, a
+    // count above and a negative one).
+    ModelObject given = twoFrameObject();
+    given.numOfTexCoords = 1;
+    given.numOfFaces = -1;
+    model.appendObject(std::move(given));
+    const ModelObject& stored = model.objects.back();
+    ASSERT_EQ(stored.vertices.size(), 2u);
+    EXPECT_EQ(stored.vertices[1].x, twoFrameObject().vertices[1].x);
+    EXPECT_EQ(stored.texCoords.size(), 1u);
+    EXPECT_TRUE(stored.faces.empty());
     model.destroy();
     EXPECT_TRUE(model.objects.empty() && model.tags.empty());
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,10 +53,11 @@ OutputFile::~OutputFile() { close(); }
 bool OutputFile::open(const std::string& path) {
     close();
     // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
+    // The flag stays set: it changes nothing for a regular file, and a FIFO
+    // or device that is not ready is waited for in writeSome(). Clearing it would
+    // cost two more system calls for every file written.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     failed_ = false;
     pending_.clear();
@@ -68,6 +70,13 @@ std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes
     for (;;) {
         ssize_t put = ::write(fd_, source, bytes);
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The output stays non-blocking (see open): wait until a FIFO's
+            // reader takes more.
+            pollfd ready{fd_, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return 0;
+            continue;
+        }
         return put > 0 ? static_cast<std::size_t>(put) : 0;
     }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,7 +101,7 @@ bool isNativeTool(const std::string& tool) {
 }
 
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
-                const std::vector<std::string>& extraArguments) {
+                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit) {
     std::vector<std::string> command = toolCommand(tool);
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     // Absolute program path: the child changes folder before it starts.
@@ -120,6 +121,11 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
         close(outPipe[0]);
         close(errPipe[0]);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        if (addressSpaceLimit != 0) {
+            const auto bytes = static_cast<rlim_t>(addressSpaceLimit);
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
         std::vector<char*> argv;
         for (std::string& word : command) argv.push_back(word.data());
         argv.push_back(nullptr);

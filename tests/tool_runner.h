@@ -8,6 +8,7 @@
 // another build of the tools, such as a Windows build under an emulator.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);
 
+// `addressSpaceLimit` (bytes, 0 for none) caps the tool's address space, so a
+// tool that reserves memory out of proportion to its input fails the run.
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
-                const std::vector<std::string>& extraArguments = {});
+                const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0);
 
 // Splits console output into passes, one per "File Found" line, each pass
 // holding its lines; the order of passes follows the directory search, so

@@ -67,6 +67,54 @@ void readSideFile(const std::string& path, ToolResult& result) {
     }
 }
 
+// The settled layout rules, walked over the bytes without reading anything
+// into memory: every non-empty block the bounds tool reads lies within the
+// file, and all of them together claim no more bytes than it holds.
+class LayoutWalk {
+public:
+    explicit LayoutWalk(const std::string& bytes) : bytes_(bytes) {}
+
+    bool fits(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
+        if (records == 0) return true;
+        if (position < 0 || position > size(bytes_) || records > (size(bytes_) - position) / recordSize) {
+            return false;
+        }
+        claimed_ += records * recordSize;
+        return claimed_ <= size(bytes_);
+    }
+
+    bool loads() {
+        if (size(bytes_) < md3::kHeaderSize) return false;
+        md3::Md3Header header;
+        std::memcpy(&header, bytes_.data(), sizeof header);
+        if (!md3::isIdentified(header)) return false;
+        claimed_ = md3::kHeaderSize;
+        const std::int64_t frames = recordsOf(header.numOfFrames);
+        const std::int64_t tags = recordsOf(header.numOfFrames, header.numOfTags);
+        if (!fits(md3::kHeaderSize, frames, md3::kFrameSize)) return false;
+        if (header.numOfTags > 0 && header.numOfFrames <= 0) return false;
+        if (!fits(md3::kHeaderSize + md3::kFrameSize * frames, tags, md3::kTagSize)) return false;
+        std::int64_t start = md3::kHeaderSize + md3::kFrameSize * frames + md3::kTagSize * tags;
+        for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
+            if (!fits(start, 1, md3::kSurfaceSize)) return false;
+            md3::Md3Surface s;
+            std::memcpy(&s, bytes_.data() + start, sizeof s);
+            if (!fits(start + md3::kSurfaceSize, recordsOf(s.numOfShaders), md3::kShaderSize) ||
+                !fits(start + s.ofsTriangles, recordsOf(s.numOfTriangles), md3::kTriangleSize) ||
+                !fits(start + s.ofsTexCoords, recordsOf(s.numOfVerts), md3::kTexCoordSize) ||
+                !fits(start + s.ofsVertices, recordsOf(s.numOfFrames, s.numOfVerts), md3::kVertexSize)) {
+                return false;
+            }
+            start += s.ofsEnd;
+        }
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+    std::int64_t claimed_ = 0;
+};
+
 template <typename T>
 std::int64_t arrayBytes(const std::vector<T>& array) {
     return static_cast<std::int64_t>(array.size() * sizeof(T));
@@ -213,6 +261,12 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, 
                                                  err[0] == "Not enough memory for the file:" + path + "!"
                                            : err[0] == "Invalid file format (Version not 15):" + path + "!");
         if (!settled) result.faults.push_back("the loader's failure line is not the settled one");
+    }
+    // Whether it loaded at all: as the layout rules say, unless memory ran out.
+    const bool outOfMemory = err.size() == 1 && err[0].rfind("Not enough memory", 0) == 0;
+    if (!outOfMemory && result.accepted != LayoutWalk(bytes).loads()) {
+        result.faults.push_back(result.accepted ? "loaded a model the layout rules reject"
+                                                : "rejected a model the layout rules accept");
     }
     return result;
 }

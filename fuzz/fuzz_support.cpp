@@ -66,6 +66,7 @@ ConsoleCapture& recordingConsole() { return console(); }
 void failOn(const std::vector<std::string>& faults) {
     if (faults.empty()) return;
     for (const std::string& fault : faults) std::fprintf(stderr, "broken rule: %s\n", fault.c_str());
+    removeFolder();  // abort() skips the handler registered for a normal exit
     std::abort();
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ void execInFolder(std::vector<std::string> command, const std::string& folder, i
 }
 
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
-                const std::vector<std::string>& extraArguments) {
+                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit) {
     std::vector<std::string> command = toolCommand(tool);
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     // Absolute program path: the child changes folder before it starts.
@@ -87,6 +88,11 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
         setsid();  // no controlling terminal
         close(outPipe[0]);
         close(errPipe[0]);
+        if (addressSpaceLimit != 0) {
+            const auto bytes = static_cast<rlim_t>(addressSpaceLimit);
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
         execInFolder(command, folder, outPipe[1], streams == Streams::Merged ? outPipe[1] : errPipe[1]);
     }
     close(outPipe[1]);

@@ -8,6 +8,7 @@
 // another build of the tools, such as a Windows build under an emulator.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ bool isNativeTool(const std::string& tool);
 [[noreturn]] void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd,
                                int inFd = -1);
 
+// `addressSpaceLimit` (bytes, 0 for none) caps the tool's address space, so a
+// tool that reserves memory out of proportion to its input fails the run.
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
-                const std::vector<std::string>& extraArguments = {});
+                const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0);
 
 // The text with every CR LF turned into LF: console lines of a Windows build
 // may end in CR LF, and the tests compare lines.

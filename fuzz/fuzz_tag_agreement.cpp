@@ -1,0 +1,24 @@
+// Fuzz target: for a model whose tags follow its frames, both tools write the
+// same tag records. Every input is first made such a model ("IDP3", version
+// 15, the tag offset of the tag block), so each run checks the property
+// rather than the few inputs that happen to have it; the targets for each
+// tool cover the headers they refuse.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string model(reinterpret_cast<const char*>(data), size);
+    if (!md3fuzz::makeTagsFollowFrames(model)) return 0;
+    md3fuzz::ConsoleCapture& console = md3fuzz::recordingConsole();
+    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, md3fuzz::workFolder(), console);
+    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, md3fuzz::workFolder(), console);
+    std::vector<std::string> faults = bounds.faults;
+    faults.insert(faults.end(), tags.faults.begin(), tags.faults.end());
+    const std::vector<std::string> disagreements = md3fuzz::checkAgreement(model, bounds, tags);
+    faults.insert(faults.end(), disagreements.begin(), disagreements.end());
+    md3fuzz::failOn(faults);
+    return 0;
+}

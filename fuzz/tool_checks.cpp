@@ -1,0 +1,365 @@
+#include "fuzz/tool_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "attachgen/md3_tag_source.h"
+#include "extentgen/md3_loader.h"
+#include "extentgen/model.h"
+#include "md3/identification.h"
+#include "md3/layout.h"
+#include "md3/records.h"
+
+namespace md3fuzz {
+namespace {
+
+using md3::recordsOf;
+
+constexpr std::size_t kNumOfFramesAt = 76;
+constexpr std::size_t kNumOfTagsAt = 80;
+constexpr std::size_t kNumOfSurfacesAt = 84;
+constexpr std::size_t kOfsTagsAt = 96;
+constexpr std::int64_t kSideHeaderSize = 16;
+constexpr std::int64_t kObjectBoundsSize = 88;
+
+std::int32_t int32At(const std::string& bytes, std::size_t offset) {
+    std::int32_t value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+void appendInt32(std::string& out, std::int32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::int64_t size(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
+// Where the bounds tool reads the tags: directly behind the frame block.
+std::int64_t tagBlockStart(const std::string& model) {
+    return md3::kHeaderSize + md3::kFrameSize * recordsOf(int32At(model, kNumOfFramesAt));
+}
+
+struct Paths {
+    std::string model;
+    std::string side;
+};
+
+// Saves the model as `folder`/model.md3 and removes the side file a run
+// before may have left.
+Paths saveModel(const std::string& bytes, const std::string& folder, const std::string& sideExtension) {
+    Paths paths{folder + "/model.md3", folder + "/model." + sideExtension};
+    std::ofstream out(paths.model, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::remove(paths.side.c_str());
+    return paths;
+}
+
+void readSideFile(const std::string& path, ToolResult& result) {
+    std::ifstream in(path, std::ios::binary);
+    result.sideFileExists = static_cast<bool>(in);
+    if (result.sideFileExists) {
+        result.sideFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+}
+
+// The settled layout rules, walked over the bytes without reading anything
+// into memory: every non-empty block the bounds tool reads lies within the
+// file, and all of them together claim no more bytes than it holds.
+class LayoutWalk {
+public:
+    explicit LayoutWalk(const std::string& bytes) : bytes_(bytes) {}
+
+    bool fits(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
+        if (records == 0) return true;
+        if (position < 0 || position > size(bytes_) || records > (size(bytes_) - position) / recordSize) {
+            return false;
+        }
+        claimed_ += records * recordSize;
+        return claimed_ <= size(bytes_);
+    }
+
+    bool loads() {
+        if (size(bytes_) < md3::kHeaderSize) return false;
+        md3::Md3Header header;
+        std::memcpy(&header, bytes_.data(), sizeof header);
+        if (!md3::isIdentified(header)) return false;
+        claimed_ = md3::kHeaderSize;
+        const std::int64_t frames = recordsOf(header.numOfFrames);
+        const std::int64_t tags = recordsOf(header.numOfFrames, header.numOfTags);
+        if (!fits(md3::kHeaderSize, frames, md3::kFrameSize)) return false;
+        if (header.numOfTags > 0 && header.numOfFrames <= 0) return false;
+        if (!fits(md3::kHeaderSize + md3::kFrameSize * frames, tags, md3::kTagSize)) return false;
+        std::int64_t start = md3::kHeaderSize + md3::kFrameSize * frames + md3::kTagSize * tags;
+        for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
+            if (!fits(start, 1, md3::kSurfaceSize)) return false;
+            md3::Md3Surface s;
+            std::memcpy(&s, bytes_.data() + start, sizeof s);
+            if (!fits(start + md3::kSurfaceSize, recordsOf(s.numOfShaders), md3::kShaderSize) ||
+                !fits(start + s.ofsTriangles, recordsOf(s.numOfTriangles), md3::kTriangleSize) ||
+                !fits(start + s.ofsTexCoords, recordsOf(s.numOfVerts), md3::kTexCoordSize) ||
+                !fits(start + s.ofsVertices, recordsOf(s.numOfFrames, s.numOfVerts), md3::kVertexSize)) {
+                return false;
+            }
+            start += s.ofsEnd;
+        }
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+    std::int64_t claimed_ = 0;
+};
+
+template <typename T>
+std::int64_t arrayBytes(const std::vector<T>& array) {
+    return static_cast<std::int64_t>(array.size() * sizeof(T));
+}
+
+// Characters before the NUL, looking at most `field` bytes.
+std::size_t nameLength(const char* name, std::size_t field) {
+    return static_cast<std::size_t>(std::find(name, name + field, '\0') - name);
+}
+
+bool holdsOrigin(const md3::Vector3& mins, const md3::Vector3& maxs) {
+    return mins.x <= 0 && mins.y <= 0 && mins.z <= 0 && maxs.x >= 0 && maxs.y >= 0 && maxs.z >= 0;
+}
+
+bool inside(const md3::Vector3& p, const md3::Vector3& mins, const md3::Vector3& maxs) {
+    return mins.x <= p.x && p.x <= maxs.x && mins.y <= p.y && p.y <= maxs.y && mins.z <= p.z && p.z <= maxs.z;
+}
+
+// What a loaded Model must hold: every surface became an object, the tag
+// count is the header's, the arrays match their counts, no name outgrows the
+// 64-byte field, every box holds the origin and the first frame, and nothing
+// takes memory out of proportion to the file.
+void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
+    const std::int32_t surfaces = int32At(bytes, kNumOfSurfacesAt);
+    if (model.numOfObjects != static_cast<std::int32_t>(recordsOf(surfaces))) {
+        faults.push_back("numOfObjects is not the header's surface count");
+    }
+    if (static_cast<std::size_t>(recordsOf(model.numOfObjects)) != model.objects.size()) {
+        faults.push_back("numOfObjects differs from the objects held");
+    }
+    if (model.numOfTags != int32At(bytes, kNumOfTagsAt)) faults.push_back("numOfTags is not the header's");
+    const std::int64_t tagRecords = recordsOf(int32At(bytes, kNumOfFramesAt), model.numOfTags);
+    if (static_cast<std::int64_t>(model.tags.size()) != tagRecords) {
+        faults.push_back("the tag array does not hold frames × tags records");
+    }
+    if (model.numOfTags > 0 && static_cast<std::int64_t>(model.tags.size()) < model.numOfTags) {
+        faults.push_back("fewer tag records than numOfTags");
+    }
+
+    std::int64_t held = arrayBytes(model.tags);
+    for (const extentgen::ModelObject& object : model.objects) {
+        held += arrayBytes(object.vertices) + arrayBytes(object.texCoords) + arrayBytes(object.faces);
+        if (nameLength(object.name, extentgen::kObjectNameSize) >= md3::kNameSize) {
+            faults.push_back("an object name does not fit a 64-byte field");
+        }
+        if (object.vertices.size() > static_cast<std::size_t>(recordsOf(object.numOfVertices)) ||
+            object.texCoords.size() != static_cast<std::size_t>(recordsOf(object.numOfTexCoords)) ||
+            object.faces.size() != static_cast<std::size_t>(recordsOf(object.numOfFaces))) {
+            faults.push_back("an object's arrays do not match its counts");
+        }
+        if (!holdsOrigin(object.mins, object.maxs)) faults.push_back("a box does not hold the origin");
+        for (const md3::Vector3& v : object.vertices) {
+            if (!inside(v, object.mins, object.maxs)) {
+                faults.push_back("a first-frame vertex lies outside its box");
+                break;
+            }
+        }
+    }
+    // Decoded vertices take 12 bytes for 8 read, faces 24 for 12.
+    if (held > 2 * size(bytes)) faults.push_back("the model holds more than twice the file's size");
+}
+
+// The bounds file of a loaded model: its length and header follow from the
+// counts, each object record carries its object, and the tag records are the
+// bytes stored directly behind the frame block.
+void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, const ToolResult& result,
+                     std::vector<std::string>& faults) {
+    const std::int64_t objects = recordsOf(model.numOfObjects);
+    const std::int64_t tags = recordsOf(model.numOfTags);
+    const std::string& file = result.sideFile;
+    if (size(file) != kSideHeaderSize + kObjectBoundsSize * objects + md3::kTagSize * tags) {
+        faults.push_back("the bounds file's length does not follow from its counts");
+        return;
+    }
+    std::string header = "BND3";
+    appendInt32(header, 1);
+    appendInt32(header, model.numOfObjects);
+    appendInt32(header, model.numOfTags);
+    if (file.compare(0, header.size(), header) != 0) faults.push_back("wrong bounds file header");
+
+    for (std::int64_t i = 0; i < objects; ++i) {
+        const extentgen::ModelObject& object = model.objects[static_cast<std::size_t>(i)];
+        std::string record(object.name, nameLength(object.name, md3::kNameSize - 1));
+        record.resize(md3::kNameSize, '\0');
+        record.append(reinterpret_cast<const char*>(&object.mins), sizeof object.mins);
+        record.append(reinterpret_cast<const char*>(&object.maxs), sizeof object.maxs);
+        if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * i), record.size(),
+                         record) != 0) {
+            faults.push_back("an object record does not carry its object");
+            break;
+        }
+    }
+
+    const auto tagBytes = static_cast<std::size_t>(md3::kTagSize * tags);
+    if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects), tagBytes, bytes,
+                     static_cast<std::size_t>(tagBlockStart(bytes)), tagBytes) != 0) {
+        faults.push_back("the bounds file's tags are not the records behind the frames");
+    }
+
+    const std::size_t traceLines = static_cast<std::size_t>(2 + 4 * objects + 2 * tags);
+    if (result.lines.out.size() != traceLines ||
+        result.lines.out.front() != "this->numOfObjects:" + std::to_string(model.numOfObjects)) {
+        faults.push_back("the trace does not have its lines");
+    }
+}
+
+}  // namespace
+
+ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, ConsoleCapture& console) {
+    const Paths paths = saveModel(bytes, folder, "bounds");
+    const std::string& path = paths.model;
+
+    ToolResult result;
+    console.start();
+    {
+        extentgen::Md3Loader loader;
+        extentgen::Model model;
+        const bool loaded = loader.load(model, path);
+        if (loaded) {
+            checkLoadedModel(model, bytes, result.faults);
+            if (!model.writeBoundsFile(paths.side)) result.faults.push_back("a loaded model was not written");
+        } else if (model.numOfObjects != 0 || !model.objects.empty() || !model.tags.empty()) {
+            result.faults.push_back("a failed load left data in the model");
+        }
+        result.lines = console.stop();
+        readSideFile(paths.side, result);
+        result.accepted = loaded && result.sideFileExists;
+        if (result.accepted) checkBoundsFile(model, bytes, result, result.faults);
+        if (!loaded && result.sideFileExists) result.faults.push_back("a rejected model got a bounds file");
+        if (!loaded && !result.lines.out.empty()) result.faults.push_back("a rejected model printed a trace");
+    }
+
+    // The loader's own line: none for a file shorter than a header or for a
+    // model it loaded; otherwise exactly one, naming the path.
+    const std::vector<std::string>& err = result.lines.err;
+    if (size(bytes) < md3::kHeaderSize || result.accepted) {
+        if (!err.empty()) result.faults.push_back("unexpected line on standard error: " + err.front());
+    } else {
+        md3::Md3Header header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        const bool identified = md3::isIdentified(header);
+        const bool settled =
+            err.size() == 1 && (identified ? err[0] == "Truncated or corrupt file:" + path + "!" ||
+                                                 err[0] == "Not enough memory for the file:" + path + "!"
+                                           : err[0] == "Invalid file format (Version not 15):" + path + "!");
+        if (!settled) result.faults.push_back("the loader's failure line is not the settled one");
+    }
+    // Whether it loaded at all: as the layout rules say, unless memory ran out.
+    const bool outOfMemory = err.size() == 1 && err[0].rfind("Not enough memory", 0) == 0;
+    if (!outOfMemory && result.accepted != LayoutWalk(bytes).loads()) {
+        result.faults.push_back(result.accepted ? "loaded a model the layout rules reject"
+                                                : "rejected a model the layout rules accept");
+    }
+    return result;
+}
+
+ExpectedTagFile expectedTagFile(const std::string& bytes) {
+    ExpectedTagFile expected;
+    if (size(bytes) < md3::kHeaderSize) return expected;
+    const std::int32_t count = int32At(bytes, kNumOfTagsAt);
+    const std::int32_t ofsTags = int32At(bytes, kOfsTagsAt);
+    if (ofsTags < 0) {
+        expected.outcome = TagOutcome::Refused;
+        return expected;
+    }
+    // An empty block reads nothing, wherever the offset points.
+    const std::int64_t tagBytes = md3::kTagSize * recordsOf(count);
+    if (tagBytes > 0 && (ofsTags > size(bytes) || tagBytes > size(bytes) - ofsTags)) {
+        expected.outcome = TagOutcome::Unreadable;
+        return expected;
+    }
+    expected.outcome = TagOutcome::Written;
+    expected.bytes = "TAG3";
+    appendInt32(expected.bytes, 1);
+    appendInt32(expected.bytes, count);
+    appendInt32(expected.bytes, md3::wrapAdd(16, md3::wrapMul(static_cast<std::int32_t>(md3::kTagSize), count)));
+    if (tagBytes > 0) {
+        expected.bytes.append(bytes, static_cast<std::size_t>(ofsTags), static_cast<std::size_t>(tagBytes));
+    }
+    return expected;
+}
+
+ToolResult checkTagTool(const std::string& bytes, const std::string& folder, ConsoleCapture& console) {
+    const Paths paths = saveModel(bytes, folder, "tag");
+
+    ToolResult result;
+    console.start();
+    bool opened = false;
+    {
+        attachgen::Md3TagSource source;
+        opened = source.open(paths.model);
+        result.accepted = opened && source.writeTagFile(paths.side);
+        source.close();
+    }
+    result.lines = console.stop();
+    readSideFile(paths.side, result);
+
+    const ExpectedTagFile expected = expectedTagFile(bytes);
+    if (opened != (expected.outcome != TagOutcome::NotOpened)) {
+        result.faults.push_back(opened ? "opened a model shorter than a header" : "did not open a whole header");
+    }
+    if (result.accepted != (expected.outcome == TagOutcome::Written)) {
+        result.faults.push_back(result.accepted ? "wrote tags that are not all in the model"
+                                                : "failed on a model whose tags are all there");
+    }
+    const bool fileExpected = expected.outcome == TagOutcome::Written || expected.outcome == TagOutcome::Unreadable;
+    if (result.sideFileExists != fileExpected) {
+        result.faults.push_back(fileExpected ? "no tag file where one belongs" : "a tag file was touched");
+    } else if (fileExpected && result.sideFile != expected.bytes) {
+        result.faults.push_back("the tag file is not the header and the records at the tag offset");
+    }
+    if (!result.lines.out.empty() || !result.lines.err.empty()) {
+        result.faults.push_back("the tag source printed a line of its own");
+    }
+    return result;
+}
+
+bool tagsFollowFrames(const std::string& bytes) {
+    return size(bytes) >= md3::kHeaderSize && int32At(bytes, kOfsTagsAt) == tagBlockStart(bytes);
+}
+
+bool makeTagsFollowFrames(std::string& bytes) {
+    if (size(bytes) < md3::kHeaderSize) return false;
+    const std::int64_t tagsAt = tagBlockStart(bytes);
+    if (tagsAt > std::numeric_limits<std::int32_t>::max()) return false;
+    const auto ofsTags = static_cast<std::int32_t>(tagsAt);
+    const std::int32_t version = md3::kVersion;
+    bytes.replace(0, sizeof md3::kMagic, md3::kMagic, sizeof md3::kMagic);
+    bytes.replace(4, sizeof version, reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.replace(kOfsTagsAt, sizeof ofsTags, reinterpret_cast<const char*>(&ofsTags), sizeof ofsTags);
+    return true;
+}
+
+std::vector<std::string> checkAgreement(const std::string& bytes, const ToolResult& bounds, const ToolResult& tags) {
+    std::vector<std::string> faults;
+    if (!tagsFollowFrames(bytes) || !bounds.accepted || !tags.accepted) return faults;
+    const std::int64_t objects = recordsOf(int32At(bounds.sideFile, 8));
+    const std::string boundsTags =
+        bounds.sideFile.substr(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects));
+    const std::string tagFileTags = tags.sideFile.substr(kSideHeaderSize);
+    if (int32At(bounds.sideFile, 12) != int32At(tags.sideFile, 8)) {
+        faults.push_back("the two side files carry different tag counts");
+    }
+    if (boundsTags != tagFileTags) faults.push_back("the two side files carry different tag records");
+    return faults;
+}
+
+}  // namespace md3fuzz

@@ -1,0 +1,72 @@
+// The rules that every run of the two tools' code keeps, whatever a model file
+// holds. The fuzz targets apply them to every input they make; the test suite
+// applies them to the catalogue models and to every input kept in
+// fuzz/regressions/.
+//
+// Each check saves the model as `folder`/model.md3, runs the tool's own code
+// on it in this process (the bounds tool's loader and writer, or the tag
+// tool's source and writer), and compares what happened with what the model's
+// bytes call for. Broken rules come back as sentences in `faults`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace md3fuzz {
+
+struct ConsoleLines {
+    std::vector<std::string> out;  // standard output, one entry per line
+    std::vector<std::string> err;  // standard error
+};
+
+// Collects what the tools' code prints between start() and stop().
+class ConsoleCapture {
+public:
+    virtual ~ConsoleCapture() = default;
+    virtual void start() = 0;
+    virtual ConsoleLines stop() = 0;
+};
+
+struct ToolResult {
+    // Bounds tool: loaded and written. Tag tool: opened and written.
+    bool accepted = false;
+    bool sideFileExists = false;
+    std::string sideFile;
+    ConsoleLines lines;
+    std::vector<std::string> faults;
+};
+
+ToolResult checkBoundsTool(const std::string& model, const std::string& folder, ConsoleCapture& console);
+ToolResult checkTagTool(const std::string& model, const std::string& folder, ConsoleCapture& console);
+
+// True when the header's tag offset is the position directly behind the
+// frame block, where the bounds tool reads the tags.
+bool tagsFollowFrames(const std::string& model);
+
+// Makes a model of at least a header's size one that both tools take and
+// whose tags follow its frames: "IDP3", version 15 and the tag offset of the
+// tag block. False, with the model unchanged, when it is shorter than a header
+// or that offset does not fit in 32 bits.
+bool makeTagsFollowFrames(std::string& model);
+
+// For a model whose tags follow its frames and that both tools accepted: the
+// two side files must carry the same tag count and the same tag records.
+std::vector<std::string> checkAgreement(const std::string& model, const ToolResult& bounds,
+                                        const ToolResult& tags);
+
+// What the tag tool does with a model, worked out from the model's bytes.
+enum class TagOutcome {
+    NotOpened,   // shorter than a header
+    Refused,     // negative tag offset: no tag file touched
+    Unreadable,  // the tags are not all in the file: an empty tag file
+    Written,     // a whole tag file
+};
+
+struct ExpectedTagFile {
+    TagOutcome outcome = TagOutcome::NotOpened;
+    std::string bytes;  // the tag file's bytes when Written
+};
+
+ExpectedTagFile expectedTagFile(const std::string& model);
+
+}  // namespace md3fuzz

@@ -26,19 +26,19 @@ std::string failedLoadLines(const std::string& model) {
     return "File Found: " + model + "\nFailed to load md3\n";
 }
 
-// The first-frame tags of a model built from `spec`.
-Tags firstFrameTags(const ModelSpec& spec) {
+// The first-frame tags of a model built from `shape`.
+Tags firstFrameTags(const ModelShape& shape) {
     Tags tags;
-    for (const TagSpec& tag : spec.tags) tags.push_back(makeTag(tag, 0));
+    for (const TagShape& tag : shape.tags) tags.push_back(makeTag(tag, 0));
     return tags;
 }
 
-ModelSpec threeTagsFiveFrames() {
-    ModelSpec spec;
-    spec.frames = 5;
-    spec.tags = {{"tag_head", md3::Vector3(0, 0, 40)}, {"tag_weapon", md3::Vector3(1.5f, -2, 3)},
+ModelShape threeTagsFiveFrames() {
+    ModelShape shape;
+    shape.frames = 5;
+    shape.tags = {{"tag_head", md3::Vector3(0, 0, 40)}, {"tag_weapon", md3::Vector3(1.5f, -2, 3)},
                  {"tag_torso", md3::Vector3(0, 0, 20)}};
-    return spec;
+    return shape;
 }
 
 TEST(Attachgen, EmptyFolderSaysNoFilesFoundAndWritesNothing) {
@@ -66,20 +66,20 @@ struct SingleModelCase {
 std::vector<SingleModelCase> singleModelCases() {
     std::vector<SingleModelCase> cases;
 
-    ModelSpec spec = threeTagsFiveFrames();
-    BuiltModel built = buildModel(spec);
+    ModelShape shape = threeTagsFiveFrames();
+    BuiltModel built = buildModel(shape);
     cases.push_back({"3 tags in 5 frames: frame 0's records only", "model.md3", built.bytes,
-                     okLines("model.md3", "model.tag"), "model.tag", tagFile(3, 352, firstFrameTags(spec))});
+                     okLines("model.md3", "model.tag"), "model.tag", tagFile(3, 352, firstFrameTags(shape))});
 
     cases.push_back({"upper-case name", "SHIP.MD3", built.bytes, okLines("SHIP.MD3", "SHIP.tag"), "SHIP.tag",
-                     tagFile(3, 352, firstFrameTags(spec))});
+                     tagFile(3, 352, firstFrameTags(shape))});
 
-    ModelSpec noTags;
+    ModelShape noTags;
     noTags.frames = 2;
     cases.push_back({"0 tags: a 16-byte file", "empty.md3", buildModel(noTags).bytes,
                      okLines("empty.md3", "empty.tag"), "empty.tag", tagFile(0, 16, {})});
 
-    ModelSpec wrongMagic = threeTagsFiveFrames();
+    ModelShape wrongMagic = threeTagsFiveFrames();
     wrongMagic.magic = "XXXX";
     wrongMagic.version = 99;
     cases.push_back({"wrong magic and version still copy", "odd.md3", buildModel(wrongMagic).bytes,
@@ -149,8 +149,8 @@ TEST(Attachgen, SingleModelCases) {
 
 TEST(Attachgen, GoodModelBesideShortOneAndDirectory) {
     TempFolder folder;
-    ModelSpec spec = threeTagsFiveFrames();
-    folder.write("a.md3", buildModel(spec).bytes);
+    ModelShape shape = threeTagsFiveFrames();
+    folder.write("a.md3", buildModel(shape).bytes);
     folder.write("b.md3", std::string(50, '\0'));
     ASSERT_EQ(mkdir(folder.file("x.md3").c_str(), 0755), 0);
 
@@ -159,23 +159,23 @@ TEST(Attachgen, GoodModelBesideShortOneAndDirectory) {
     EXPECT_EQ(sortedPasses(run.out, "File Found: "),
               (std::vector<std::string>{okLines("a.md3", "a.tag"), failedLoadLines("b.md3"),
                                         failedLoadLines("x.md3")}));
-    EXPECT_EQ(folder.read("a.tag"), tagFile(3, 352, firstFrameTags(spec)));
+    EXPECT_EQ(folder.read("a.tag"), tagFile(3, 352, firstFrameTags(shape)));
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"a.md3", "a.tag", "b.md3", "x.md3"}));
 }
 
 TEST(Attachgen, OverwritesExistingTagFileAndReportsBlockedOutput) {
     TempFolder folder;
-    ModelSpec spec = threeTagsFiveFrames();
-    folder.write("old.md3", buildModel(spec).bytes);
+    ModelShape shape = threeTagsFiveFrames();
+    folder.write("old.md3", buildModel(shape).bytes);
     folder.write("old.tag", std::string(1000, 'z'));
-    folder.write("blocked.md3", buildModel(spec).bytes);
+    folder.write("blocked.md3", buildModel(shape).bytes);
     ASSERT_EQ(mkdir(folder.file("blocked.tag").c_str(), 0755), 0);
 
     ToolRun run = runTool("attachgen", folder.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(sortedPasses(run.out, "File Found: "),
               (std::vector<std::string>{failedWriteLines("blocked.md3", "blocked.tag"), okLines("old.md3", "old.tag")}));
-    EXPECT_EQ(folder.read("old.tag"), tagFile(3, 352, firstFrameTags(spec)));
+    EXPECT_EQ(folder.read("old.tag"), tagFile(3, 352, firstFrameTags(shape)));
 }
 
 TEST(Attachgen, SecondRunNeverTakesTagFilesForModels) {

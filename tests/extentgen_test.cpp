@@ -29,15 +29,15 @@ const char* const kTruncated = "Truncated or corrupt file:";
 
 // The model of the eight-line example: one object "body" from (-16, -8, 0)
 // to (16, 8, 40.5), one tag "tag_head" at (0, 0, 40).
-ModelSpec bodyModel() {
-    ModelSpec spec;
-    spec.tags = {{"tag_head", Vector3(0, 0, 40)}};
-    SurfaceSpec body;
+ModelShape bodyModel() {
+    ModelShape shape;
+    shape.tags = {{"tag_head", Vector3(0, 0, 40)}};
+    SurfaceShape body;
     body.name = "body";
     body.frames = {{{-1024, -512, 0}, {1024, 512, 2592}, {0, 0, 64}}};
     body.triangles = {{0, 1, 2}};
-    spec.surfaces = {body};
-    return spec;
+    shape.surfaces = {body};
+    return shape;
 }
 
 const char* const kBodyTrace =
@@ -76,7 +76,7 @@ std::vector<SingleModelCase> singleModelCases() {
     cases.push_back({"only the last three characters change", "a.b.md3", body, okErr("a.b.md3", "a.b.bounds"),
                      kBodyTrace, "a.b.bounds", bodyBounds()});
 
-    ModelSpec nothing;
+    ModelShape nothing;
     nothing.frames = 0;
     cases.push_back({"0 frames, tags and surfaces", "none.md3", buildModel(nothing).bytes,
                      okErr("none.md3", "none.bounds"), "this->numOfObjects:0\nthis->numOfTags:0\n", "none.bounds",
@@ -84,16 +84,16 @@ std::vector<SingleModelCase> singleModelCases() {
 
     // Number formatting and a box that always holds the origin.
     {
-        ModelSpec spec;
-        spec.tags = {{"tag_n", Vector3(0.1f, 40.5f, 1e-5f)}, {"tag_big", Vector3(1234567.0f, -2.5f, 1.5f)}};
-        SurfaceSpec s;
+        ModelShape shape;
+        shape.tags = {{"tag_n", Vector3(0.1f, 40.5f, 1e-5f)}, {"tag_big", Vector3(1234567.0f, -2.5f, 1.5f)}};
+        SurfaceShape s;
         s.name = "numbers";
         s.frames = {{{-1, 96, 32767}, {64, 64, 64}}};
-        SurfaceSpec positive;
+        SurfaceShape positive;
         positive.name = "positive";
         positive.frames = {{{64, 128, 192}, {640, 64, 64}}};
-        spec.surfaces = {s, positive};
-        cases.push_back({"numbers as %g shows them", "n.md3", buildModel(spec).bytes, okErr("n.md3", "n.bounds"),
+        shape.surfaces = {s, positive};
+        cases.push_back({"numbers as %g shows them", "n.md3", buildModel(shape).bytes, okErr("n.md3", "n.bounds"),
                          "this->numOfObjects:2\n"
                          "Name: numbers\nMins: -0.015625 0 0\nMaxs: 1 1.5 511.984\n\n"
                          "Name: positive\nMins: 0 0 0\nMaxs: 10 2 3\n\n"
@@ -104,13 +104,13 @@ std::vector<SingleModelCase> singleModelCases() {
                          boundsFile(2, 2,
                                     {{"numbers", Vector3(-0.015625f, 0, 0), Vector3(1, 1.5f, 511.984375f)},
                                      {"positive", Vector3(0, 0, 0), Vector3(10, 2, 3)}},
-                                    {makeTag(spec.tags[0], 0), makeTag(spec.tags[1], 0)})});
+                                    {makeTag(shape.tags[0], 0), makeTag(shape.tags[1], 0)})});
     }
 
     // 3 frames, 2 tags: the bounds file takes frame 0's two; the header's tag
     // offset is not consulted.
     {
-        ModelSpec ship = sampleShip();
+        ModelShape ship = sampleShip();
         std::string bytes = buildModel(ship).bytes;
         putInt32(bytes, offsets::kOfsTags, 0);
         cases.push_back({"frame 0's tags, wherever ofsTags points", "ship.md3", bytes,
@@ -123,9 +123,9 @@ std::vector<SingleModelCase> singleModelCases() {
 
     // A negative tag count: carried in the header, no records behind it.
     {
-        ModelSpec spec = bodyModel();
-        spec.tags.clear();
-        std::string bytes = buildModel(spec).bytes;
+        ModelShape shape = bodyModel();
+        shape.tags.clear();
+        std::string bytes = buildModel(shape).bytes;
         putInt32(bytes, offsets::kNumOfTags, -2);
         cases.push_back({"negative tag count", "negt.md3", bytes, okErr("negt.md3", "negt.bounds"), nullptr,
                          "negt.bounds",
@@ -134,10 +134,10 @@ std::vector<SingleModelCase> singleModelCases() {
 
     // A tag name filling its 64 bytes is shown whole and no further.
     {
-        ModelSpec spec;
-        spec.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
-        cases.push_back({"tag name without a NUL", "tn.md3", buildModel(spec).bytes, okErr("tn.md3", "tn.bounds"),
-                         nullptr, "tn.bounds", boundsFile(0, 1, {}, {makeTag(spec.tags[0], 0)})});
+        ModelShape shape;
+        shape.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
+        cases.push_back({"tag name without a NUL", "tn.md3", buildModel(shape).bytes, okErr("tn.md3", "tn.bounds"),
+                         nullptr, "tn.bounds", boundsFile(0, 1, {}, {makeTag(shape.tags[0], 0)})});
         // (the trace line is checked separately below)
     }
 
@@ -170,9 +170,9 @@ std::vector<SingleModelCase> singleModelCases() {
     {
         // A surface chain whose end offset is 0 reads the same surface again
         // and again: the blocks add up to more than the file holds.
-        ModelSpec spec = bodyModel();
-        spec.surfaces[0].frames = {std::vector<std::array<std::int16_t, 3>>(200, {1, 2, 3})};
-        BuiltModel built = buildModel(spec);
+        ModelShape shape = bodyModel();
+        shape.surfaces[0].frames = {std::vector<std::array<std::int16_t, 3>>(200, {1, 2, 3})};
+        BuiltModel built = buildModel(shape);
         putInt32(built.bytes, offsets::kNumOfSurfaces, 3);
         putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsEnd, 0);
         cases.push_back({"surfaces that claim the same block", "loop.md3", built.bytes,
@@ -215,10 +215,10 @@ TEST(Extentgen, SingleModelCases) {
 }
 
 TEST(Extentgen, TagNameWithoutNulIsShownWithinItsField) {
-    ModelSpec spec;
-    spec.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
+    ModelShape shape;
+    shape.tags = {{std::string(64, 't'), Vector3(1, 2, 3)}};
     TempFolder folder;
-    folder.write("tn.md3", buildModel(spec).bytes);
+    folder.write("tn.md3", buildModel(shape).bytes);
     ToolRun run = runTool("extentgen", folder.path());
     EXPECT_EQ(run.out, "this->numOfObjects:0\nthis->numOfTags:1\nName: " + std::string(64, 't') +
                            "\nOrigin: 1 2 3\n");
@@ -248,7 +248,7 @@ TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
     TempFolder folder;
     folder.write("good.md3", buildModel(bodyModel()).bytes);
     folder.write("good.bounds", std::string(999, 'x'));  // overwritten
-    ModelSpec wrong = bodyModel();
+    ModelShape wrong = bodyModel();
     wrong.version = 16;
     folder.write("bad.md3", buildModel(wrong).bytes);
     folder.write("bad.bounds", "keep me");                // left as it is

@@ -17,7 +17,7 @@ void copyName(char* field, const std::string& name) {
 
 }  // namespace
 
-md3::Md3Tag makeTag(const TagSpec& tag, int frame) {
+md3::Md3Tag makeTag(const TagShape& tag, int frame) {
     md3::Md3Tag record;
     copyName(record.name, tag.name);
     const float shift = 100.0f * static_cast<float>(frame);
@@ -29,30 +29,30 @@ md3::Md3Tag makeTag(const TagSpec& tag, int frame) {
     return record;
 }
 
-BuiltModel buildModel(const ModelSpec& spec) {
+BuiltModel buildModel(const ModelShape& shape) {
     BuiltModel built;
     std::string& out = built.bytes;
 
     md3::Md3Header header;
-    std::memcpy(header.magic, spec.magic.data(), std::min<std::size_t>(spec.magic.size(), 4));
-    header.version = spec.version;
-    header.numOfFrames = spec.frames;
-    header.numOfTags = static_cast<std::int32_t>(spec.tags.size());
-    header.numOfSurfaces = static_cast<std::int32_t>(spec.surfaces.size());
-    built.tagsAt = md3::kHeaderSize + md3::kFrameSize * spec.frames;
+    std::memcpy(header.magic, shape.magic.data(), std::min<std::size_t>(shape.magic.size(), 4));
+    header.version = shape.version;
+    header.numOfFrames = shape.frames;
+    header.numOfTags = static_cast<std::int32_t>(shape.tags.size());
+    header.numOfSurfaces = static_cast<std::int32_t>(shape.surfaces.size());
+    built.tagsAt = md3::kHeaderSize + md3::kFrameSize * shape.frames;
     header.ofsTags = static_cast<std::int32_t>(built.tagsAt);
     append(out, header);
 
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < shape.frames; ++f) {
         md3::Md3Frame frame;
         std::memset(frame.bytes, 0xF0 + (f & 0x0F), sizeof frame.bytes);
         append(out, frame);
     }
-    for (int f = 0; f < spec.frames; ++f) {
-        for (const TagSpec& tag : spec.tags) append(out, makeTag(tag, f));
+    for (int f = 0; f < shape.frames; ++f) {
+        for (const TagShape& tag : shape.tags) append(out, makeTag(tag, f));
     }
 
-    for (const SurfaceSpec& surface : spec.surfaces) {
+    for (const SurfaceShape& surface : shape.surfaces) {
         const std::size_t vertsPerFrame = surface.frames.empty() ? 0 : surface.frames.front().size();
         for (const auto& frame : surface.frames) {
             if (frame.size() != vertsPerFrame) throw std::invalid_argument("ragged surface frames");
@@ -125,11 +125,11 @@ std::int32_t getInt32(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
-ModelSpec sampleShip() {
-    ModelSpec spec;
-    spec.frames = 3;
-    spec.tags = {{"tag_weapon", md3::Vector3(12.5f, 0, 8)}, {"tag_flag", md3::Vector3(-4, 2.25f, 30)}};
-    SurfaceSpec hull;
+ModelShape sampleShip() {
+    ModelShape shape;
+    shape.frames = 3;
+    shape.tags = {{"tag_weapon", md3::Vector3(12.5f, 0, 8)}, {"tag_flag", md3::Vector3(-4, 2.25f, 30)}};
+    SurfaceShape hull;
     hull.name = "hull";
     hull.shaders = 1;
     hull.frames = {
@@ -138,7 +138,7 @@ ModelSpec sampleShip() {
         {{-1200, -512, 0}, {1200, -512, 0}, {0, 700, 0}, {0, 0, 2700}},
     };
     hull.triangles = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-    SurfaceSpec sail;
+    SurfaceShape sail;
     sail.name = "sail";
     sail.frames = {
         {{64, 64, 640}, {-64, 64, 1280}, {0, 96, 1920}},
@@ -146,19 +146,19 @@ ModelSpec sampleShip() {
         {{80, 64, 640}, {-80, 64, 1280}, {0, 101, 1920}},
     };
     sail.triangles = {{0, 1, 2}};
-    spec.surfaces = {hull, sail};
-    return spec;
+    shape.surfaces = {hull, sail};
+    return shape;
 }
 
-ModelSpec sampleCrate() {
-    ModelSpec spec;
-    SurfaceSpec box;
+ModelShape sampleCrate() {
+    ModelShape shape;
+    SurfaceShape box;
     box.name = "crate";
     box.frames = {{{-512, -512, 0}, {512, -512, 0}, {512, 512, 0}, {-512, 512, 0},
                    {-512, -512, 1024}, {512, -512, 1024}, {512, 512, 1024}, {-512, 512, 1024}}};
     box.triangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
-    spec.surfaces = {box};
-    return spec;
+    shape.surfaces = {box};
+    return shape;
 }
 
 }  // namespace md3test

@@ -15,12 +15,12 @@
 
 namespace md3test {
 
-struct TagSpec {
+struct TagShape {
     std::string name;
     md3::Vector3 origin;
 };
 
-struct SurfaceSpec {
+struct SurfaceShape {
     std::string name;
     // Vertex positions in stored units (1/64), one list per frame; every frame
     // must have the same number of vertices.
@@ -34,14 +34,14 @@ struct SurfaceSpec {
     std::size_t gap = 0;
 };
 
-struct ModelSpec {
+struct ModelShape {
     std::string magic = "IDP3";
     std::int32_t version = 15;
     int frames = 1;
     // Frame 0's tags. Frame f holds the same tags with the origin moved by
     // (100 f, 100 f, 100 f), so the frames can be told apart.
-    std::vector<TagSpec> tags;
-    std::vector<SurfaceSpec> surfaces;
+    std::vector<TagShape> tags;
+    std::vector<SurfaceShape> surfaces;
 };
 
 struct BuiltModel {
@@ -50,10 +50,10 @@ struct BuiltModel {
     std::vector<std::int64_t> surfaceAt;    // start of each surface
 };
 
-BuiltModel buildModel(const ModelSpec& spec);
+BuiltModel buildModel(const ModelShape& shape);
 
 // The tag record of frame `frame` for `tag`, exactly as buildModel stores it.
-md3::Md3Tag makeTag(const TagSpec& tag, int frame);
+md3::Md3Tag makeTag(const TagShape& tag, int frame);
 
 // Byte-level edits of a built file.
 void putInt32(std::string& bytes, std::size_t offset, std::int32_t value);
@@ -80,7 +80,7 @@ constexpr std::size_t kSurfaceOfsEnd = 104;
 
 // A small model with two surfaces and tags in several frames, for tests that
 // need "a good model" and for the sample folder.
-ModelSpec sampleShip();
-ModelSpec sampleCrate();
+ModelShape sampleShip();
+ModelShape sampleCrate();
 
 }  // namespace md3test

@@ -23,8 +23,8 @@ bool loadBytes(Md3Loader& loader, Model& model, const TempFolder& folder, const 
 }
 
 TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
-    ModelSpec spec;
-    SurfaceSpec surface;
+    ModelShape shape;
+    SurfaceShape surface;
     surface.name = "mesh";
     surface.frames = {
         {{64, -32768, 32767}, {1, 2, 3}, {0, 0, 0}},
@@ -32,12 +32,12 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     };
     surface.texCoords = {{0.5f, 0.25f}, {0.0f, 0.0f}, {1.0f, -2.0f}};
     surface.triangles = {{3, 7, 9}, {0, 1, 2}};
-    spec.surfaces = {surface};
+    shape.surfaces = {surface};
 
     TempFolder folder;
     Md3Loader loader;
     Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(spec).bytes));
+    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
     ASSERT_EQ(model.numOfObjects, 1);
     const extentgen::ModelObject& object = model.objects.at(0);
     EXPECT_STREQ(object.name, "mesh");
@@ -75,19 +75,19 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
 }
 
 TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
-    ModelSpec spec;
-    spec.frames = 3;
-    spec.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(4, 5, 6)}};
-    SurfaceSpec first;
+    ModelShape shape;
+    shape.frames = 3;
+    shape.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(4, 5, 6)}};
+    SurfaceShape first;
     first.name = "first";
     first.shaders = 2;
     first.frames = {{{64, 64, 64}}, {{1, 1, 1}}, {{1, 1, 1}}};
     first.gap = 37;  // junk before the second surface
-    SurfaceSpec second;
+    SurfaceShape second;
     second.name = "second";
     second.frames = {{{-128, 0, 0}}};
-    spec.surfaces = {first, second};
-    BuiltModel built = buildModel(spec);
+    shape.surfaces = {first, second};
+    BuiltModel built = buildModel(shape);
     // Offsets the loader does not consult: the header's tag offset and a
     // surface's shader offset.
     putInt32(built.bytes, offsets::kOfsTags, 12345);
@@ -101,7 +101,7 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     ASSERT_EQ(model.tags.size(), 6u);
     for (int f = 0; f < 3; ++f) {
         for (int t = 0; t < 2; ++t) {
-            md3::Md3Tag expected = makeTag(spec.tags[static_cast<std::size_t>(t)], f);
+            md3::Md3Tag expected = makeTag(shape.tags[static_cast<std::size_t>(t)], f);
             EXPECT_EQ(std::memcmp(&model.tags[static_cast<std::size_t>(f * 2 + t)], &expected, sizeof expected), 0);
         }
     }
@@ -115,7 +115,7 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
 TEST(Md3Loader, OneLoaderServesManyModelsAndLeavesNothingOpen) {
     TempFolder folder;
     BuiltModel good = buildModel(sampleShip());
-    ModelSpec wrong = sampleShip();
+    ModelShape wrong = sampleShip();
     wrong.version = 16;
 
     Md3Loader loader;
@@ -152,13 +152,13 @@ TEST(Md3Loader, OneLoaderServesManyModelsAndLeavesNothingOpen) {
 }
 
 TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
-    ModelSpec spec;
-    SurfaceSpec surface;
+    ModelShape shape;
+    SurfaceShape surface;
     surface.name = "odd";
     surface.frames = {{{64, 64, 64}, {128, 128, 128}}};
     surface.triangles = {{0, 1, 0}};
-    spec.surfaces = {surface};
-    BuiltModel built = buildModel(spec);
+    shape.surfaces = {surface};
+    BuiltModel built = buildModel(shape);
     const std::size_t s = static_cast<std::size_t>(built.surfaceAt[0]);
 
     struct Case {
@@ -196,14 +196,14 @@ TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
 }
 
 TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
-    ModelSpec spec;
-    SurfaceSpec surface;
+    ModelShape shape;
+    SurfaceShape surface;
     surface.name = std::string(64, 'q');  // fills the field, no NUL
-    spec.surfaces = {surface};
+    shape.surfaces = {surface};
     TempFolder folder;
     Md3Loader loader;
     Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(spec).bytes));
+    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
 }
 

@@ -9,17 +9,17 @@
 namespace md3test {
 namespace {
 
-ModelSpec twoTagsTwoFrames() {
-    ModelSpec spec;
-    spec.frames = 2;
-    spec.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(-1, -2, -3)}};
-    return spec;
+ModelShape twoTagsTwoFrames() {
+    ModelShape shape;
+    shape.frames = 2;
+    shape.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(-1, -2, -3)}};
+    return shape;
 }
 
 TEST(Md3TagSource, OpenReadsTheHeaderAndRefusesASecondModel) {
     TempFolder folder;
     folder.write("one.md3", buildModel(twoTagsTwoFrames()).bytes);
-    folder.write("two.md3", buildModel(ModelSpec{}).bytes);
+    folder.write("two.md3", buildModel(ModelShape{}).bytes);
 
     attachgen::Md3TagSource source;
     ASSERT_TRUE(source.open(folder.file("one.md3")));

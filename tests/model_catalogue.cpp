@@ -13,8 +13,8 @@ constexpr std::int32_t kMinInt32 = std::numeric_limits<std::int32_t>::min();
 
 std::size_t at(std::int64_t offset) { return static_cast<std::size_t>(offset); }
 
-SurfaceSpec surface(const std::string& name, int frames, int vertices, int triangles) {
-    SurfaceSpec s;
+SurfaceShape surface(const std::string& name, int frames, int vertices, int triangles) {
+    SurfaceShape s;
     s.name = name;
     for (int f = 0; f < frames; ++f) {
         std::vector<std::array<std::int16_t, 3>> frame;
@@ -31,14 +31,14 @@ SurfaceSpec surface(const std::string& name, int frames, int vertices, int trian
 // One surface of `vertices` vertices in one frame and no triangles: its
 // texture-coordinate and vertex blocks are 8 bytes per vertex each.
 BuiltModel bigSurfaceModel(std::size_t vertices) {
-    ModelSpec spec;
-    spec.tags = {{"tag_big", md3::Vector3(1, 2, 3)}};
-    SurfaceSpec big;
+    ModelShape shape;
+    shape.tags = {{"tag_big", md3::Vector3(1, 2, 3)}};
+    SurfaceShape big;
     big.name = "big";
     big.frames.emplace_back(vertices, std::array<std::int16_t, 3>{64, -64, 128});
     big.texCoords.assign(vertices, {0.5f, 0.5f});
-    spec.surfaces = {big};
-    return buildModel(spec);
+    shape.surfaces = {big};
+    return buildModel(shape);
 }
 
 }  // namespace
@@ -48,11 +48,11 @@ std::vector<NamedModel> wellFormedModels() {
     models.push_back({"ship.md3", buildModel(sampleShip()).bytes});
     models.push_back({"crate.md3", buildModel(sampleCrate()).bytes});
 
-    ModelSpec headerOnly;
+    ModelShape headerOnly;
     headerOnly.frames = 0;
     models.push_back({"header_only.md3", buildModel(headerOnly).bytes});
 
-    ModelSpec tagsOnly;
+    ModelShape tagsOnly;
     tagsOnly.frames = 4;
     tagsOnly.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(-4, 5.5f, 0)},
                      {"tag_c", md3::Vector3(0, 0, -7)}};
@@ -61,26 +61,26 @@ std::vector<NamedModel> wellFormedModels() {
     {
         // Shaders, junk between surfaces and behind the last one, a surface
         // without vertices and one without triangles.
-        ModelSpec spec;
-        spec.frames = 2;
-        spec.tags = {{"tag_x", md3::Vector3(9, 8, 7)}};
-        SurfaceSpec first = surface("first", 2, 3, 2);
+        ModelShape shape;
+        shape.frames = 2;
+        shape.tags = {{"tag_x", md3::Vector3(9, 8, 7)}};
+        SurfaceShape first = surface("first", 2, 3, 2);
         first.shaders = 2;
         first.gap = 37;
-        SurfaceSpec empty;
+        SurfaceShape empty;
         empty.name = "empty";
-        SurfaceSpec last = surface("last", 3, 2, 0);
+        SurfaceShape last = surface("last", 3, 2, 0);
         last.gap = 20;
-        spec.surfaces = {first, empty, last};
-        models.push_back({"gaps_and_shaders.md3", buildModel(spec).bytes});
+        shape.surfaces = {first, empty, last};
+        models.push_back({"gaps_and_shaders.md3", buildModel(shape).bytes});
     }
     {
         // Negative counts stand for empty blocks; a surface with no frames
         // has no vertex positions.
-        ModelSpec spec;
-        spec.frames = 2;
-        spec.surfaces = {surface("negatives", 2, 3, 1), surface("no_frames", 1, 2, 1)};
-        BuiltModel built = buildModel(spec);
+        ModelShape shape;
+        shape.frames = 2;
+        shape.surfaces = {surface("negatives", 2, 3, 1), surface("no_frames", 1, 2, 1)};
+        BuiltModel built = buildModel(shape);
         putInt32(built.bytes, offsets::kNumOfTags, -5);
         const std::size_t s0 = at(built.surfaceAt[0]);
         putInt32(built.bytes, s0 + offsets::kSurfaceNumOfShaders, -3);
@@ -90,23 +90,23 @@ std::vector<NamedModel> wellFormedModels() {
     }
     {
         // Names that fill their 64 bytes without a NUL; extreme coordinates.
-        ModelSpec spec;
-        spec.tags = {{std::string(64, 'T'), md3::Vector3(1e30f, -0.0f, 1e-30f)}};
-        SurfaceSpec s;
+        ModelShape shape;
+        shape.tags = {{std::string(64, 'T'), md3::Vector3(1e30f, -0.0f, 1e-30f)}};
+        SurfaceShape s;
         s.name = std::string(64, 'S');
         s.frames = {{{-32768, 32767, 64}, {32767, -32768, -1}}};
         s.triangles = {{-1, 2147483647, 0}};
-        spec.surfaces = {s};
-        models.push_back({"long_names_extremes.md3", buildModel(spec).bytes});
+        shape.surfaces = {s};
+        models.push_back({"long_names_extremes.md3", buildModel(shape).bytes});
     }
     {
         // The header's tag offset points elsewhere: the tag tool takes the
         // record stored there, the bounds tool the ones behind the frames.
-        ModelSpec spec = sampleCrate();
-        spec.frames = 2;
-        spec.surfaces[0].frames.push_back(spec.surfaces[0].frames[0]);
-        spec.tags = {{"tag_behind_frames", md3::Vector3(1, 1, 1)}};
-        BuiltModel built = buildModel(spec);
+        ModelShape shape = sampleCrate();
+        shape.frames = 2;
+        shape.surfaces[0].frames.push_back(shape.surfaces[0].frames[0]);
+        shape.tags = {{"tag_behind_frames", md3::Vector3(1, 1, 1)}};
+        BuiltModel built = buildModel(shape);
         putInt32(built.bytes, offsets::kOfsTags, static_cast<std::int32_t>(built.bytes.size()));
         const md3::Md3Tag elsewhere = makeTag({"tag_elsewhere", md3::Vector3(5, 5, 5)}, 0);
         built.bytes.append(reinterpret_cast<const char*>(&elsewhere), sizeof elsewhere);
@@ -167,10 +167,10 @@ std::vector<NamedModel> hostileModels(std::size_t sharedBlockBytes) {
     {
         // Two tags per frame but no frame: the surfaces that follow are whole,
         // so nothing but the missing tags is wrong.
-        ModelSpec spec = sampleCrate();
-        spec.frames = 0;
-        spec.surfaces[0].frames.clear();
-        std::string bytes = buildModel(spec).bytes;
+        ModelShape shape = sampleCrate();
+        shape.frames = 0;
+        shape.surfaces[0].frames.clear();
+        std::string bytes = buildModel(shape).bytes;
         putInt32(bytes, offsets::kNumOfTags, 2);
         models.push_back({"tags_without_frames.md3", bytes});
     }

@@ -261,12 +261,12 @@ TEST(Robustness, ToolsEndEveryCatalogueModelWithinBoundedMemory) {
 // cuts into a block it reads and loads the rest; the tag tool succeeds exactly
 // when the header and the first frame's tags are whole.
 TEST(Robustness, EveryShortenedCopyOfAModel) {
-    ModelSpec spec = sampleShip();
+    ModelShape shape = sampleShip();
     const std::size_t junk = 24;
-    spec.surfaces.back().gap = junk;
-    const BuiltModel built = buildModel(spec);
+    shape.surfaces.back().gap = junk;
+    const BuiltModel built = buildModel(shape);
     const std::string& full = built.bytes;
-    const std::size_t tagsEnd = static_cast<std::size_t>(built.tagsAt) + spec.tags.size() * sizeof(md3::Md3Tag);
+    const std::size_t tagsEnd = static_cast<std::size_t>(built.tagsAt) + shape.tags.size() * sizeof(md3::Md3Tag);
     const std::size_t readEnd = full.size() - junk;
 
     TempFolder scratch;

@@ -8,6 +8,7 @@
 #include "platform/key_wait.h"
 
 int main() {
+    platform::prepareStandardStreams();
     platform::DirectorySearch search;
     std::string found;
     if (!search.first("*.md3", found)) {

@@ -9,6 +9,7 @@
 #include "platform/directory_search.h"
 
 int main() {
+    platform::prepareStandardStreams();
     extentgen::Md3Loader loader;
     platform::DirectorySearch search;
     std::string found;

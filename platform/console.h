@@ -1,11 +1,20 @@
-// Console lines. Every line ends with a line end and is flushed at once;
-// standard output is flushed before anything goes to standard error, so with
-// both streams on one console the lines stand in the order they were made.
+// Console lines. Every line ends with a line end and is handed to the system
+// at once, so with both streams on one console the lines stand in the order
+// they were made. Console output never ends or stops a run: a line that a
+// stream refuses (a closed pipe, a full device, a closed stream) is dropped,
+// and a stream that is full is waited for, so no line is lost to it.
 #pragma once
 
 #include <string>
 
 namespace platform {
+
+// Called first thing by every tool. Makes sure that the three standard
+// streams are open (on the null device where one was closed), so that no
+// file the tool opens later can take a standard stream's place and receive
+// its lines, and that writing to a closed pipe fails instead of ending the
+// process.
+void prepareStandardStreams();
 
 void printOut(const std::string& line);
 void printErr(const std::string& line);

@@ -15,6 +15,15 @@ constexpr std::size_t kOutputChunk = 1 << 16;
 // the limits of ssize_t and of the 32-bit counts of Windows.
 constexpr std::size_t kMaxTransfer = 1 << 30;
 
+#ifdef _WIN32
+constexpr const char* kFolderSeparators = "/\\";
+#else
+constexpr const char* kFolderSeparators = "/";
+#endif
+
+// The longest part of a side file's name that its temporary name keeps.
+constexpr std::size_t kMaxTemporaryBase = 200;
+
 }  // namespace
 
 bool InputFile::seek(std::int64_t position) {
@@ -37,6 +46,44 @@ std::size_t InputFile::read(void* destination, std::size_t bytes) {
     return done;
 }
 
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& path) {
+    discard();
+    if (!replaceable(path)) return false;
+    temporary_ = temporaryNameFor(path, processId());
+    if (!createTemporary()) {
+        temporary_.clear();
+        return false;
+    }
+    path_ = path;
+    failed_ = false;
+    pending_.clear();
+    return true;
+}
+
+bool OutputFile::close() {
+    if (!isOpen()) return false;
+    bool ok = flush();
+    ok = closeHandle() && ok;
+    ok = ok && replaceTarget();
+    if (!ok) removeTemporary();
+    temporary_.clear();
+    path_.clear();
+    failed_ = false;
+    return ok;
+}
+
+void OutputFile::discard() {
+    if (!isOpen()) return;
+    closeHandle();
+    removeTemporary();
+    temporary_.clear();
+    path_.clear();
+    pending_.clear();
+    failed_ = false;
+}
+
 bool OutputFile::write(const void* source, std::size_t bytes) {
     if (!isOpen() || failed_) return false;
     const auto* in = static_cast<const unsigned char*>(source);
@@ -57,6 +104,15 @@ bool OutputFile::flush() {
     }
     pending_.clear();
     return !failed_;
+}
+
+std::string temporaryNameFor(const std::string& path, unsigned long processId) {
+    const std::size_t slash = path.find_last_of(kFolderSeparators);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    // Room for the dot, the number and ".tmp" within a folder entry's usual
+    // limit of 255 characters.
+    const std::string base = path.substr(start, kMaxTemporaryBase);
+    return path.substr(0, start) + "." + base + "." + std::to_string(processId) + ".tmp";
 }
 
 }  // namespace platform

@@ -47,30 +47,60 @@ private:
     std::int64_t position_ = 0;
 };
 
-// A side file opened for writing: created, or truncated to length 0. Writes
-// are collected and handed to the system in large pieces; a write that the
-// system refuses makes every later write and the close report failure.
+// A side file, replaced whole. Its bytes go to a temporary file beside it
+// (see temporaryNameFor) that takes the side file's name only once every byte
+// has reached it, so a reader of the side file, or a run that is killed
+// half-way, finds either the earlier file or the new one, never a part. A
+// side-file name that is a link is replaced by the new file: nothing is
+// written through it to what it points at.
+//
+// Writes are collected and handed to the system in large pieces; a write that
+// the system refuses makes every later write and the close report failure.
 class OutputFile {
 public:
     OutputFile() = default;
+    // Discards the temporary file of a side file that was not closed: the
+    // side file stays as it was.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Never blocks: a name taken by a FIFO without a reader fails to open.
+    // Starts a side file at `path`. Fails, without touching anything, where a
+    // writer of the name itself would fail: the name belongs to a directory
+    // or to another kind of entry that is not a file (a FIFO, a device), or
+    // to a read-only file; and when the temporary file cannot be created.
+    // Never blocks.
     bool open(const std::string& path);
     bool isOpen() const;
     // True when the bytes were accepted and no earlier write failed.
     bool write(const void* source, std::size_t bytes);
-    // Hands over what is still collected and closes the file. True when every
-    // byte written since open has reached the file.
+    // Hands over what is still collected and puts the file in the side
+    // file's place. True when the side file now holds every byte written
+    // since open; otherwise the temporary file is removed and the side file
+    // stays as it was.
     bool close();
 
 private:
     bool flush();
+    // Closes the temporary file and removes it, if one is open.
+    void discard();
+
+    // The system's side (platform/posix, platform/windows).
+    // True when nothing at `path` stands in the way of a new side file: no
+    // entry at all, a file that may be written, or a link.
+    static bool replaceable(const std::string& path);
+    static unsigned long processId();
+    // Creates temporary_, which must not exist yet; a file of that name left
+    // by an earlier process of the same number is removed first.
+    bool createTemporary();
     // One transfer to the system of at most `bytes`; the number taken, 0 on
     // an error.
     std::size_t writeSome(const unsigned char* source, std::size_t bytes);
+    // Closes the temporary file; true when the system took it without error.
+    bool closeHandle();
+    void removeTemporary();
+    // Gives the temporary file the side file's name, replacing what is there.
+    bool replaceTarget();
 
 #ifdef _WIN32
     void* handle_ = nullptr;
@@ -79,6 +109,15 @@ private:
 #endif
     bool failed_ = false;
     std::vector<unsigned char> pending_;
+    std::string path_;
+    std::string temporary_;
 };
+
+// The temporary name under which the side file `path` is written by the
+// process `processId`: in the same folder (so that it can take the side
+// file's place in one step), unique to the process (two runs in one folder
+// never meet), and ending in ".tmp", so no search for models ever finds it.
+// ".ship.bounds.4711.tmp" for "ship.bounds".
+std::string temporaryNameFor(const std::string& path, unsigned long processId);
 
 }  // namespace platform

@@ -186,19 +186,22 @@ TEST(Attachgen, SecondRunNeverTakesTagFilesForModels) {
     EXPECT_EQ(second.out, okLines("m.md3", "m.tag"));
 }
 
-// Kinds of entries that exist only on POSIX systems. Under wine a Windows
-// program meets them too: the FIFO as a pipe, /dev/full as a device that
-// refuses every write.
+// A FIFO as a model (under wine a Windows program meets it as a pipe), and a
+// disk that fills up: each fails with its line, and a full disk leaves the
+// earlier tag file as it was.
 TEST(Attachgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
     TempFolder folder;
     ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
     folder.write("full.md3", buildModel(threeTagsFiveFrames()).bytes);
-    ASSERT_EQ(symlink("/dev/full", folder.file("full.tag").c_str()), 0);
+    folder.write("full.tag", "earlier");
 
-    ToolRun run = runTool("attachgen", folder.path());
+    // The tag file is 352 bytes long.
+    ToolRun run = runTool("attachgen", folder.path(), Streams::Separate, {}, 0, 200);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(sortedPasses(run.out, "File Found: "),
               (std::vector<std::string>{failedWriteLines("full.md3", "full.tag"), failedLoadLines("pipe.md3")}));
+    EXPECT_EQ(folder.read("full.tag"), "earlier");
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"full.md3", "full.tag", "pipe.md3"}));
 }
 
 }  // namespace

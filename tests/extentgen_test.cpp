@@ -277,20 +277,24 @@ TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
     EXPECT_EQ(folder.read("good.bounds"), bodyBounds());
 }
 
-// A FIFO, and /dev/full for a full disk (under wine as well, see the same
-// case of attachgen).
+// A FIFO as a model, and a disk that fills up (see the same case of
+// attachgen): a full disk leaves the earlier bounds file as it was.
 TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
     TempFolder folder;
     ASSERT_EQ(mkfifo(folder.file("pipe.md3").c_str(), 0644), 0);
     folder.write("full.md3", buildModel(bodyModel()).bytes);
-    ASSERT_EQ(symlink("/dev/full", folder.file("full.bounds").c_str()), 0);
+    folder.write("full.bounds", "earlier");
 
-    ToolRun run = runTool("extentgen", folder.path());
+    // The bounds file is 216 bytes long.
+    ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, 0, 100);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(sortedPasses(run.err, "File Found:"),
               (std::vector<std::string>{
                   "File Found:full.md3\nWriting bounds File:full.bounds\nFailed to write bounds file\n",
                   failedErr("pipe.md3", "Unable to find the file:")}));
+    EXPECT_EQ(run.out, kBodyTrace);
+    EXPECT_EQ(folder.read("full.bounds"), "earlier");
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"full.bounds", "full.md3", "pipe.md3"}));
 }
 
 }  // namespace

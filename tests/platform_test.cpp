@@ -93,7 +93,7 @@ TEST(InputFile, ReadsBytesUnchangedAtAnyPosition) {
     EXPECT_EQ(in.read(&got[0], 4), 0u);
 }
 
-TEST(OutputFile, WritesBytesUnchangedAndTruncates) {
+TEST(OutputFile, ReplacesTheSideFileWholeAndOnlyAtClose) {
     TempFolder folder;
     folder.write("m.tag", std::string(300000, 'z'));
     fs::create_directory(folder.file("dir.tag"));
@@ -104,13 +104,14 @@ TEST(OutputFile, WritesBytesUnchangedAndTruncates) {
     EXPECT_FALSE(out.write("x", 1));
 
     // More than one collected piece, so that the bytes reach the file in
-    // several transfers.
+    // several transfers; the earlier file stays whole until the close.
     std::string expected;
     ASSERT_TRUE(out.open(folder.file("m.tag")));
     for (int i = 0; i < 10000; ++i) {
         ASSERT_TRUE(out.write(kBinaryBytes.data(), kBinaryBytes.size()));
         expected += kBinaryBytes;
     }
+    EXPECT_EQ(folder.read("m.tag"), std::string(300000, 'z'));
     EXPECT_TRUE(out.close());
     EXPECT_FALSE(out.close());
     EXPECT_EQ(folder.read("m.tag"), expected);
@@ -118,6 +119,56 @@ TEST(OutputFile, WritesBytesUnchangedAndTruncates) {
     ASSERT_TRUE(out.open(folder.file("m.tag")));
     EXPECT_TRUE(out.close());
     EXPECT_EQ(folder.read("m.tag"), "");
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"dir.tag", "m.tag"}));
+}
+
+TEST(OutputFile, SideFileNotClosedIsDiscarded) {
+    TempFolder folder;
+    folder.write("kept.bounds", "earlier");
+    {
+        platform::OutputFile out;
+        ASSERT_TRUE(out.open(folder.file("kept.bounds")));
+        ASSERT_TRUE(out.write("new", 3));
+        // A second open drops the first file unwritten.
+        ASSERT_TRUE(out.open(folder.file("other.bounds")));
+    }
+    EXPECT_EQ(folder.read("kept.bounds"), "earlier");
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"kept.bounds"}));
+}
+
+#ifndef _WIN32
+TEST(OutputFile, LinksAreReplacedNeverWrittenThrough) {
+    TempFolder folder;
+    folder.write("ship.md3", "model");
+    fs::create_symlink("ship.md3", folder.file("ship.bounds"));
+    fs::create_hard_link(folder.file("ship.md3"), folder.file("ship.tag"));
+    fs::create_symlink("nowhere", folder.file("dangling.tag"));
+
+    for (const char* name : {"ship.bounds", "ship.tag", "dangling.tag"}) {
+        SCOPED_TRACE(name);
+        platform::OutputFile out;
+        ASSERT_TRUE(out.open(folder.file(name)));
+        ASSERT_TRUE(out.write("side", 4));
+        ASSERT_TRUE(out.close());
+        EXPECT_FALSE(fs::is_symlink(folder.file(name)));
+        EXPECT_EQ(folder.read(name), "side");
+    }
+    EXPECT_EQ(folder.read("ship.md3"), "model");
+    EXPECT_FALSE(fs::exists(folder.file("nowhere")));
+}
+#endif
+
+TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
+    const struct {
+        std::string path;
+        std::string temporary;
+    } cases[] = {
+        {"ship.bounds", ".ship.bounds.42.tmp"},
+        {"models/ship.tag", "models/.ship.tag.42.tmp"},
+        {"/a.b/x.md3", "/a.b/.x.md3.42.tmp"},
+        {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.tmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42), c.temporary) << c.path;
 }
 
 }  // namespace

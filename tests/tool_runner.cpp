@@ -73,7 +73,8 @@ void execInFolder(std::vector<std::string> command, const std::string& folder, i
 }
 
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
-                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit) {
+                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
+                std::uint64_t fileSizeLimit) {
     std::vector<std::string> command = toolCommand(tool);
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     // Absolute program path: the child changes folder before it starts.
@@ -92,6 +93,14 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
             const auto bytes = static_cast<rlim_t>(addressSpaceLimit);
             const rlimit limit{bytes, bytes};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
+        if (fileSizeLimit != 0) {
+            // The write past the limit then fails with an error instead of
+            // ending the tool (an ignored signal stays ignored across exec).
+            signal(SIGXFSZ, SIG_IGN);
+            const auto bytes = static_cast<rlim_t>(fileSizeLimit);
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
         execInFolder(command, folder, outPipe[1], streams == Streams::Merged ? outPipe[1] : errPipe[1]);
     }

@@ -38,8 +38,11 @@ bool isNativeTool(const std::string& tool);
 
 // `addressSpaceLimit` (bytes, 0 for none) caps the tool's address space, so a
 // tool that reserves memory out of proportion to its input fails the run.
+// `fileSizeLimit` (bytes, 0 for none) caps the size of every file the tool
+// writes, as a full disk would: a write past it fails.
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
-                const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0);
+                const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0,
+                std::uint64_t fileSizeLimit = 0);
 
 // The text with every CR LF turned into LF: console lines of a Windows build
 // may end in CR LF, and the tests compare lines.

@@ -1,12 +1,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 
 namespace platform {
 
@@ -48,19 +47,27 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
     }
 }
 
-OutputFile::~OutputFile() { close(); }
+bool OutputFile::replaceable(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    // A link is replaced, whatever it points at. Any other entry that is not
+    // a file (a directory, a FIFO, a device) is left alone, and so is a file
+    // that this process could not open for writing.
+    if (S_ISLNK(st.st_mode)) return true;
+    return S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+}
 
-bool OutputFile::open(const std::string& path) {
-    close();
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging.
-    // The flag stays set: it changes nothing for a regular file, and a FIFO
-    // or device that is not ready is waited for in writeSome(). Clearing it would
-    // cost two more system calls for every file written.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+unsigned long OutputFile::processId() { return static_cast<unsigned long>(getpid()); }
+
+bool OutputFile::createTemporary() {
+    // O_EXCL: a fresh file, never one that a link of that name points at. The
+    // name holds this process's number, so a file there is a leftover of a
+    // killed process that had the same number before.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = ::open(temporary_.c_str(), kFlags, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(temporary_.c_str()) == 0) fd = ::open(temporary_.c_str(), kFlags, 0666);
     if (fd < 0) return false;
     fd_ = fd;
-    failed_ = false;
-    pending_.clear();
     return true;
 }
 
@@ -70,24 +77,18 @@ std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes
     for (;;) {
         ssize_t put = ::write(fd_, source, bytes);
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The output stays non-blocking (see open): wait until a FIFO's
-            // reader takes more.
-            pollfd ready{fd_, POLLOUT, 0};
-            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return 0;
-            continue;
-        }
         return put > 0 ? static_cast<std::size_t>(put) : 0;
     }
 }
 
-bool OutputFile::close() {
-    if (fd_ < 0) return false;
-    bool ok = flush();
-    if (::close(fd_) != 0) ok = false;
+bool OutputFile::closeHandle() {
+    const bool ok = ::close(fd_) == 0;
     fd_ = -1;
-    failed_ = false;
     return ok;
 }
+
+void OutputFile::removeTemporary() { unlink(temporary_.c_str()); }
+
+bool OutputFile::replaceTarget() { return rename(temporary_.c_str(), path_.c_str()) == 0; }
 
 }  // namespace platform

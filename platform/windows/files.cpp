@@ -58,18 +58,32 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
     return got;
 }
 
-OutputFile::~OutputFile() { close(); }
+bool OutputFile::replaceable(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    // A link is replaced, whatever it points at; a directory or a read-only
+    // file is left alone, as a writer of the name itself would have to.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
 
-bool OutputFile::open(const std::string& path) {
-    close();
-    // CREATE_ALWAYS creates the file or truncates it to length 0; a
-    // read-only file or a directory of that name fails.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+unsigned long OutputFile::processId() { return GetCurrentProcessId(); }
+
+bool OutputFile::createTemporary() {
+    // CREATE_NEW: a fresh file. The name holds this process's number, so a
+    // file there is a leftover of a killed process that had the same number.
+    auto create = [this] {
+        return CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE handle = create();
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary_.c_str())) {
+        handle = create();
+    }
     if (handle == INVALID_HANDLE_VALUE) return false;
     handle_ = handle;
-    failed_ = false;
-    pending_.clear();
     return true;
 }
 
@@ -81,13 +95,16 @@ std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes
     return put;
 }
 
-bool OutputFile::close() {
-    if (handle_ == nullptr) return false;
-    bool ok = flush();
-    if (!CloseHandle(static_cast<HANDLE>(handle_))) ok = false;
+bool OutputFile::closeHandle() {
+    const bool ok = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
     handle_ = nullptr;
-    failed_ = false;
     return ok;
+}
+
+void OutputFile::removeTemporary() { DeleteFileA(temporary_.c_str()); }
+
+bool OutputFile::replaceTarget() {
+    return MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// Hands all of `size` bytes to `fd`. A stream that takes part of them, is
+// full (a non-blocking pipe whose reader is slow) or is interrupted by a
+// signal is written to again until it has them all; any other refusal drops
+// the rest.
+void writeAll(int fd, const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, text, size);
+        if (put > 0) {
+            text += put;
+            size -= static_cast<std::size_t>(put);
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+        } else if (!(put < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+// One write for the text and its line end. The buffer is kept from line to
+// line: the tools print from one thread.
+void printLine(int fd, const std::string& line) {
+    static std::string whole;
+    whole.assign(line).push_back('\n');
+    writeAll(fd, whole.data(), whole.size());
+}
+
+}  // namespace
+
+void prepareStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is taken, which is this one: the ones
+        // below it are open by now.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void printOut(const std::string& line) { printLine(STDOUT_FILENO, line); }
+
+void printErr(const std::string& line) { printLine(STDERR_FILENO, line); }
+
+}  // namespace platform

@@ -1,0 +1,334 @@
+// What the side files and console lines of both tools survive: closed
+// standard streams, a reader that goes away or is slow, a run killed half-way,
+// two runs in one folder, and side-file names that are links.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/md3_builder.h"
+#include "tests/tool_runner.h"
+
+namespace md3test {
+namespace {
+
+struct Tool {
+    std::string name;
+    std::string side;  // the side file's extension
+};
+
+const Tool kTools[] = {{"extentgen", "bounds"}, {"attachgen", "tag"}};
+
+std::string sideName(const std::string& model, const Tool& tool) {
+    return model.substr(0, model.size() - 3) + tool.side;
+}
+
+// A model whose bounds trace runs to `surfaces` × 4 lines.
+std::string modelWithSurfaces(int surfaces) {
+    ModelShape shape = sampleCrate();
+    for (int i = 0; i < surfaces; ++i) {
+        SurfaceShape surface;
+        surface.name = "part" + std::to_string(i);
+        surface.frames = {{{0, 0, 0}, {64, 64, 64}, {static_cast<std::int16_t>(i), 0, 0}}};
+        surface.triangles = {{0, 1, 2}};
+        shape.surfaces.push_back(surface);
+    }
+    return buildModel(shape).bytes;
+}
+
+using Models = std::map<std::string, std::string>;  // name → bytes
+
+Models someModels() {
+    return {{"ship.md3", buildModel(sampleShip()).bytes},
+            {"crate.md3", buildModel(sampleCrate()).bytes},
+            {"large.md3", modelWithSurfaces(40)}};
+}
+
+void writeModels(const TempFolder& folder, const Models& models) {
+    for (const auto& [name, bytes] : models) folder.write(name, bytes);
+}
+
+// What an ordinary run leaves and prints for `models`.
+struct Reference {
+    ToolRun run;
+    std::map<std::string, std::string> sideFiles;
+};
+
+Reference referenceRun(const Tool& tool, const Models& models) {
+    TempFolder folder;
+    writeModels(folder, models);
+    Reference reference;
+    reference.run = runTool(tool.name, folder.path());
+    for (const auto& entry : models) {
+        const std::string side = sideName(entry.first, tool);
+        reference.sideFiles[side] = folder.read(side);
+    }
+    return reference;
+}
+
+void expectSideFiles(const TempFolder& folder, const Reference& reference) {
+    for (const auto& [name, bytes] : reference.sideFiles) {
+        ASSERT_TRUE(folder.exists(name)) << name;
+        EXPECT_EQ(folder.read(name), bytes) << name;
+    }
+}
+
+std::vector<std::string> temporaryFiles(const TempFolder& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : folder.list()) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) found.push_back(name);
+    }
+    return found;
+}
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+constexpr int kClosed = -1;
+
+// Starts `tool` in `folder` in a new session with the given descriptors as its
+// standard input, output and error; kClosed leaves that stream closed.
+pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, int err) {
+    std::vector<std::string> command = toolCommand(tool.name);
+    pid_t child = fork();
+    if (child != 0) return child;
+    setsid();
+    const int wanted[3] = {in, out, err};
+    // Out of the way first, so that placing one stream cannot close another.
+    int moved[3];
+    for (int i = 0; i < 3; ++i) moved[i] = wanted[i] == kClosed ? kClosed : fcntl(wanted[i], F_DUPFD, 10);
+    for (int i = 0; i < 3; ++i) {
+        if (moved[i] == kClosed) {
+            close(i);
+        } else {
+            dup2(moved[i], i);
+        }
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// The exit code, or -1 when a signal ended the tool.
+int finish(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return withoutCarriageReturns(text);
+        }
+    }
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (read >= 0) close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
+
+TEST(SideFileSafety, ClosedStandardStreamsNeverReceiveSideFiles) {
+    const Models models = someModels();
+    for (const Tool& tool : kTools) {
+        const Reference reference = referenceRun(tool, models);
+        for (bool errorClosed : {false, true}) {
+            SCOPED_TRACE(tool.name + (errorClosed ? ", all three closed" : ", input and output closed"));
+            TempFolder folder;
+            writeModels(folder, models);
+            Pipe err;
+            pid_t child = startTool(tool, folder.path(), kClosed, kClosed, errorClosed ? kClosed : err.write);
+            err.closeWrite();
+            const std::string errText = readAll(err.read);
+            EXPECT_EQ(finish(child), 0);
+            expectSideFiles(folder, reference);
+            if (!errorClosed) {
+                EXPECT_EQ(sortedPasses(errText, "File Found"), sortedPasses(reference.run.err, "File Found"));
+            }
+            EXPECT_EQ(folder.list().size(), 2 * models.size());
+        }
+    }
+}
+
+TEST(SideFileSafety, ReaderThatGoesAwayEndsNoRun) {
+    const Models models = someModels();
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        const Reference reference = referenceRun(tool, models);
+        TempFolder folder;
+        writeModels(folder, models);
+        Pipe out;
+        out.closeRead();
+        pid_t child = startTool(tool, folder.path(), kClosed, out.write, out.write);
+        out.closeWrite();
+        EXPECT_EQ(finish(child), 0);
+        expectSideFiles(folder, reference);
+        EXPECT_EQ(folder.list().size(), 2 * models.size());
+    }
+}
+
+TEST(SideFileSafety, LinksNamedLikeSideFilesAreReplacedNotWrittenThrough) {
+    const Models models = someModels();
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        const Reference reference = referenceRun(tool, models);
+        TempFolder folder;
+        writeModels(folder, models);
+        ASSERT_EQ(symlink("ship.md3", folder.file(sideName("ship.md3", tool)).c_str()), 0);
+        ASSERT_EQ(link(folder.file("crate.md3").c_str(), folder.file(sideName("crate.md3", tool)).c_str()), 0);
+        ToolRun run = runTool(tool.name, folder.path());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, reference.run.out);
+        expectSideFiles(folder, reference);
+        for (const auto& [name, bytes] : models) EXPECT_EQ(folder.read(name), bytes) << name;
+    }
+}
+
+// Only the tool itself meets a FIFO as a FIFO (under wine it is a pipe of
+// another kind). The side file cannot replace it, as it could not be written
+// through it without a reader: it fails as before, at once.
+TEST(SideFileSafety, FifoNamedLikeSideFileIsLeftAlone) {
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        if (!isNativeTool(tool.name)) GTEST_SKIP() << "a FIFO is a POSIX entry";
+        TempFolder folder;
+        folder.write("ship.md3", buildModel(sampleShip()).bytes);
+        ASSERT_EQ(mkfifo(folder.file(sideName("ship.md3", tool)).c_str(), 0644), 0);
+        ToolRun run = runTool(tool.name, folder.path(), Streams::Merged);
+        EXPECT_TRUE(run.exited);
+        EXPECT_NE(run.out.find(tool.name == "extentgen" ? "Failed to write bounds file" : "Failed to write tag file"),
+                  std::string::npos);
+        EXPECT_EQ(run.out.find("this->"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(lstat(folder.file(sideName("ship.md3", tool)).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(folder.list().size(), 2u);
+    }
+}
+
+// The bounds file's trace is printed while the file is being written: a run
+// held up there by its reader, then killed, leaves the earlier bounds file as
+// it was and one temporary file, and the next run goes on normally.
+TEST(SideFileSafety, RunKilledWhileWritingLeavesEarlierSideFile) {
+    const Tool& extentgen = kTools[0];
+    const Models models = {{"big.md3", modelWithSurfaces(400)}};
+    const Reference reference = referenceRun(extentgen, models);
+    TempFolder folder;
+    writeModels(folder, models);
+    folder.write("big.bounds", "earlier");
+
+    Pipe out;
+    fcntl(out.write, F_SETPIPE_SZ, 4096);
+    pid_t child = startTool(extentgen, folder.path(), kClosed, out.write, kClosed);
+    out.closeWrite();
+    // The trace (about 40 KB) fills the pipe, which nobody reads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (temporaryFiles(folder).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(folder.read("big.bounds"), "earlier");
+    kill(child, SIGKILL);
+    EXPECT_EQ(finish(child), -1);
+    EXPECT_EQ(folder.read("big.bounds"), "earlier");
+    EXPECT_EQ(temporaryFiles(folder).size(), 1u);
+
+    ToolRun next = runTool(extentgen.name, folder.path());
+    EXPECT_EQ(next.err, reference.run.err);
+    expectSideFiles(folder, reference);
+    EXPECT_EQ(temporaryFiles(folder).size(), 1u);
+}
+
+TEST(SideFileSafety, TwoRunsInOneFolderDoNotMeet) {
+    Models models;
+    for (int i = 0; i < 30; ++i) models["m" + std::to_string(i) + ".md3"] = modelWithSurfaces(i);
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        const Reference reference = referenceRun(tool, models);
+        TempFolder folder;
+        writeModels(folder, models);
+        const int devNull = open("/dev/null", O_WRONLY);
+        pid_t first = startTool(tool, folder.path(), kClosed, devNull, devNull);
+        pid_t second = startTool(tool, folder.path(), kClosed, devNull, devNull);
+        close(devNull);
+        EXPECT_EQ(finish(first), 0);
+        EXPECT_EQ(finish(second), 0);
+        expectSideFiles(folder, reference);
+        EXPECT_EQ(folder.list().size(), 2 * models.size());
+    }
+}
+
+// A non-blocking output (as some build runners hand out) whose reader is slow
+// to start: the tool waits for it and every line arrives.
+TEST(SideFileSafety, NonBlockingOutputLosesNoLine) {
+    Models models;
+    for (int i = 0; i < 150; ++i) models["m" + std::to_string(i) + ".md3"] = modelWithSurfaces(i % 4);
+    models["big.md3"] = modelWithSurfaces(1000);
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        if (!isNativeTool(tool.name)) GTEST_SKIP() << "a Windows program has no non-blocking output";
+        const Reference reference = referenceRun(tool, models);
+        TempFolder folder;
+        writeModels(folder, models);
+        Pipe out;
+        fcntl(out.write, F_SETPIPE_SZ, 4096);
+        fcntl(out.write, F_SETFL, fcntl(out.write, F_GETFL) | O_NONBLOCK);
+        pid_t child = startTool(tool, folder.path(), kClosed, out.write, out.write);
+        out.closeWrite();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string text = readAll(out.read);
+        EXPECT_EQ(finish(child), 0);
+        // Both streams share the pipe: every line must be there, in some order.
+        const std::vector<std::string> lines = sortedLines(text);
+        EXPECT_EQ(lines.size(), sortedLines(reference.run.out + reference.run.err).size());
+        EXPECT_TRUE(lines == sortedLines(reference.run.out + reference.run.err));
+    }
+}
+
+}  // namespace
+}  // namespace md3test

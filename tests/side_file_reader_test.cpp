@@ -1,9 +1,13 @@
 // The side-file reader: files of both kinds read record for record, every way
 // the bytes can fail to be one with its reason, every shortened copy of a
-// valid file, and every side file the tools' own code writes.
+// valid file, every side file the tools' own code writes, and every input
+// kept in fuzz/regressions/ under the fuzz target's rules.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "attachgen/md3_tag_source.h"
 #include "extentgen/md3_loader.h"
 #include "extentgen/model.h"
+#include "fuzz/side_file_checks.h"
 #include "sidefile/side_file_reader.h"
 #include "tests/md3_builder.h"
 #include "tests/model_catalogue.h"
@@ -24,6 +29,7 @@ namespace {
 
 using md3::Vector3;
 using sidefile::ReadError;
+using Lines = std::vector<std::string>;
 
 constexpr std::int32_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMinInt32 = std::numeric_limits<std::int32_t>::min();
@@ -272,9 +278,10 @@ Written writeSideFiles(const std::string& model, const TempFolder& folder) {
 }
 
 // Whatever the tools write for a model they read to the end, the reader
-// takes, with the model's own tag count: negative counts, names filling their
-// field, tags stored elsewhere. A model whose tags run past its end leaves an
-// empty tag file, which the reader calls empty.
+// takes, with the model's own tag count, under the fuzz target's rules:
+// negative counts, names filling their field, tags stored elsewhere. A model
+// whose tags run past its end leaves an empty tag file, which the reader calls
+// empty.
 TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
     TempFolder folder;
     for (const NamedModel& model : wellFormedModels()) {
@@ -287,10 +294,12 @@ TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
         EXPECT_EQ(readBounds(written.boundsBytes, bounds, &message), ReadError::None) << message;
         EXPECT_EQ(bounds.header.numOfObjects, getInt32(model.bytes, offsets::kNumOfSurfaces));
         EXPECT_EQ(bounds.header.numOfTags, numOfTags);
+        EXPECT_EQ(md3fuzz::checkSideFileReader(written.boundsBytes.data(), written.boundsBytes.size()), Lines{});
         if (written.tags) {
             sidefile::TagFile tags;
             EXPECT_EQ(readTags(written.tagBytes, tags, &message), ReadError::None) << message;
             EXPECT_EQ(tags.header.numOfTags, numOfTags);
+            EXPECT_EQ(md3fuzz::checkSideFileReader(written.tagBytes.data(), written.tagBytes.size()), Lines{});
         }
     }
 
@@ -300,6 +309,22 @@ TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
     sidefile::TagFile tags;
     EXPECT_EQ(readTags(written.tagBytes, tags), ReadError::Empty);
 }
+
+#ifdef MD3TOOLS_REGRESSIONS
+// Every input kept there, whatever it was found with: any bytes are input for
+// the reader.
+TEST(SideFileReader, FuzzRegressionsKeepEveryRule) {
+    std::size_t replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MD3TOOLS_REGRESSIONS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(md3fuzz::checkSideFileReader(bytes.data(), bytes.size()), Lines{});
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace md3test

@@ -211,37 +211,29 @@ TEST(SideFileReader, RefusesWhatIsNotATagFile) {
     }
 }
 
-// Every shortened copy of a valid file of either kind gives a reason: empty,
-// a cut header, or a length its counts do not call for.
-TEST(SideFileReader, EveryShortenedCopyHasAReason) {
-    const auto expectedReason = [](std::size_t length) {
-        return length == 0 ? ReadError::Empty : length < 16 ? ReadError::ShortHeader : ReadError::LengthMismatch;
-    };
-    const std::string bounds = twoObjectsThreeTags();
+// The lengths below `valid`'s at which `read` does not give a shortened copy
+// its reason (empty, a cut header, or a length its counts do not call for)
+// with a message.
+template <typename File, typename Read>
+std::vector<std::size_t> lengthsWithoutTheirReason(const std::string& valid, Read read) {
     std::vector<std::size_t> wrong;
-    for (std::size_t length = 0; length < bounds.size(); ++length) {
+    for (std::size_t length = 0; length < valid.size(); ++length) {
+        const ReadError reason =
+            length == 0 ? ReadError::Empty : length < 16 ? ReadError::ShortHeader : ReadError::LengthMismatch;
         // A copy of its own, so that the sanitizers see any read past it.
-        const std::vector<char> copy(bounds.begin(), bounds.begin() + static_cast<std::ptrdiff_t>(length));
-        sidefile::BoundsFile file;
+        const std::vector<char> copy(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length));
+        File file;
         std::string message;
-        if (sidefile::readBoundsFile(copy.data(), copy.size(), file, &message) != expectedReason(length) ||
-            message.empty()) {
-            wrong.push_back(length);
-        }
+        if (read(copy.data(), copy.size(), file, &message) != reason || message.empty()) wrong.push_back(length);
     }
-    EXPECT_EQ(wrong, std::vector<std::size_t>{}) << "bounds file lengths without their reason";
+    return wrong;
+}
 
-    const std::string tags = threeTagFile();
-    for (std::size_t length = 0; length < tags.size(); ++length) {
-        const std::vector<char> copy(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(length));
-        sidefile::TagFile file;
-        std::string message;
-        if (sidefile::readTagFile(copy.data(), copy.size(), file, &message) != expectedReason(length) ||
-            message.empty()) {
-            wrong.push_back(length);
-        }
-    }
-    EXPECT_EQ(wrong, std::vector<std::size_t>{}) << "tag file lengths without their reason";
+TEST(SideFileReader, EveryShortenedCopyHasAReason) {
+    EXPECT_EQ(lengthsWithoutTheirReason<sidefile::BoundsFile>(twoObjectsThreeTags(), sidefile::readBoundsFile),
+              std::vector<std::size_t>{});
+    EXPECT_EQ(lengthsWithoutTheirReason<sidefile::TagFile>(threeTagFile(), sidefile::readTagFile),
+              std::vector<std::size_t>{});
 }
 
 // The side files the tools' own code leaves for one model: whether each

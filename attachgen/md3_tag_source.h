@@ -14,19 +14,15 @@
 
 #include "md3/records.h"
 #include "platform/files.h"
+#include "sidefile/records.h"
 
 namespace attachgen {
 
-struct TagFileHeader {
-    char magic[4] = {};
-    std::int32_t version = 0;
-    std::int32_t numOfTags = 0;
-    std::int32_t ofsEnd = 0;
-};
-static_assert(sizeof(TagFileHeader) == 16, "TagFileHeader is 16 bytes");
-
-constexpr char kTagFileMagic[4] = {'T', 'A', 'G', '3'};
-constexpr std::int32_t kTagFileVersion = 1;
+// The tag file's records (sidefile/records.h), under the names the tool has
+// always used.
+using sidefile::kTagFileMagic;
+using sidefile::kTagFileVersion;
+using sidefile::TagFileHeader;
 
 class Md3TagSource {
 public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "md3/records.h"
+#include "sidefile/records.h"
 
 namespace extentgen {
 
@@ -93,24 +94,12 @@ public:
     bool writeBoundsFile(const std::string& path) const;
 };
 
-struct BoundsFileHeader {
-    char magic[4] = {};
-    std::int32_t version = 0;
-    std::int32_t numOfObjects = 0;
-    std::int32_t numOfTags = 0;
-};
-
-struct ObjectBounds {
-    char name[md3::kNameSize] = {};
-    Vector3 mins;
-    Vector3 maxs;
-};
-
-static_assert(sizeof(BoundsFileHeader) == 16, "BoundsFileHeader is 16 bytes");
-static_assert(sizeof(ObjectBounds) == 88, "ObjectBounds is 88 bytes");
-
-constexpr char kBoundsFileMagic[4] = {'B', 'N', 'D', '3'};
-constexpr std::int32_t kBoundsFileVersion = 1;
+// The bounds file's records (sidefile/records.h), under the names the tool
+// has always used.
+using sidefile::BoundsFileHeader;
+using sidefile::kBoundsFileMagic;
+using sidefile::kBoundsFileVersion;
+using sidefile::ObjectBounds;
 
 // Length of a NUL-terminated name kept in a field of `fieldSize` bytes, taken
 // at most up to `limit` characters: never reads past the field.

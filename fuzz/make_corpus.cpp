@@ -1,34 +1,70 @@
 // Writes the fuzzers' seed corpus, made by the tests' own model builder:
 //   make_corpus FOLDER [SHARED_BLOCK_BYTES]
+//   make_corpus --side-files FOLDER
 // Well-formed models of every shape, headers the bounds tool refuses, and the
 // crafted hostile headers of the robustness tests. Their shared block is small
 // by default (2048 bytes), so that every seed stays within the fuzzers' input
 // length; a larger one makes the files for measuring the tools' memory.
+// With --side-files, the side-file reader's seeds instead: the bounds file
+// and the tag file that the tools' own code writes for each well-formed model
+// (the bounds writer's trace goes to standard output).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "attachgen/md3_tag_source.h"
+#include "extentgen/md3_loader.h"
+#include "extentgen/model.h"
 #include "tests/model_catalogue.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: make_corpus FOLDER [SHARED_BLOCK_BYTES]\n");
-        return 2;
-    }
-    const std::size_t sharedBlockBytes = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 2048;
+namespace {
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+int writeModels(const std::string& folder, std::size_t sharedBlockBytes) {
     std::vector<md3test::NamedModel> models = md3test::wellFormedModels();
     for (auto& more : {md3test::unidentifiedModels(), md3test::hostileModels(sharedBlockBytes)}) {
         models.insert(models.end(), more.begin(), more.end());
     }
     for (const md3test::NamedModel& model : models) {
-        std::ofstream out(std::string(argv[1]) + "/" + model.name, std::ios::binary | std::ios::trunc);
-        out.write(model.bytes.data(), static_cast<std::streamsize>(model.bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", model.name.c_str());
-            return 1;
-        }
+        if (!writeFile(folder + "/" + model.name, model.bytes)) return 1;
     }
     return 0;
+}
+
+// Each model is saved beside its side files only while the tools read it.
+int writeSideFiles(const std::string& folder) {
+    extentgen::Md3Loader loader;
+    attachgen::Md3TagSource source;
+    for (const md3test::NamedModel& model : md3test::wellFormedModels()) {
+        const std::string stem = folder + "/" + model.name.substr(0, model.name.size() - 3);
+        const std::string path = stem + "md3";
+        if (!writeFile(path, model.bytes)) return 1;
+        extentgen::Model loaded;
+        if (loader.load(loaded, path)) loaded.writeBoundsFile(stem + "bounds");
+        if (source.open(path)) source.writeTagFile(stem + "tag");
+        source.close();
+        std::remove(path.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--side-files") == 0) return writeSideFiles(argv[2]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_corpus FOLDER [SHARED_BLOCK_BYTES]\n"
+                             "       make_corpus --side-files FOLDER\n");
+        return 2;
+    }
+    return writeModels(argv[1], argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 2048);
 }

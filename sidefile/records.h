@@ -1,0 +1,72 @@
+// The records of the two side files exactly as they lie on disk: the bounds
+// file ("BND3", written by extentgen) and the tag file ("TAG3", written by
+// attachgen). The tools write them and the side-file reader reads them, one
+// whole record at a time, so the sizes are checked at compile time.
+//
+// Bounds file, little-endian, no gaps:
+//   0-3   magic         "BND3"
+//   4-7   version       1
+//   8-11  numOfObjects
+//   12-15 numOfTags
+//   16-   numOfObjects × ObjectBounds (name[64], mins, maxs: 88 bytes)
+//         numOfTags × Md3Tag (112 bytes): the model's first-frame tags
+// A negative count is kept in the header; no records of that kind follow.
+//
+// Tag file, little-endian, no gaps:
+//   0-3   magic      "TAG3"
+//   4-7   version    1
+//   8-11  numOfTags  the model header's count, as read
+//   12-15 ofsEnd     16 + 112 × numOfTags in 32-bit arithmetic: the file length
+//   16-   numOfTags × Md3Tag, byte for byte as the model holds them
+// A count of 0 or less gives the 16-byte header alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "md3/records.h"
+
+namespace sidefile {
+
+struct BoundsFileHeader {
+    char magic[4] = {};
+    std::int32_t version = 0;
+    std::int32_t numOfObjects = 0;
+    std::int32_t numOfTags = 0;
+};
+
+// One object's name (NUL-terminated, zero behind the NUL) and its box.
+struct ObjectBounds {
+    char name[md3::kNameSize] = {};
+    md3::Vector3 mins;
+    md3::Vector3 maxs;
+};
+
+struct TagFileHeader {
+    char magic[4] = {};
+    std::int32_t version = 0;
+    std::int32_t numOfTags = 0;
+    std::int32_t ofsEnd = 0;
+};
+
+constexpr char kBoundsFileMagic[4] = {'B', 'N', 'D', '3'};
+constexpr std::int32_t kBoundsFileVersion = 1;
+constexpr char kTagFileMagic[4] = {'T', 'A', 'G', '3'};
+constexpr std::int32_t kTagFileVersion = 1;
+
+constexpr std::int64_t kSideFileHeaderSize = 16;
+constexpr std::int64_t kObjectBoundsSize = 88;
+
+static_assert(sizeof(BoundsFileHeader) == kSideFileHeaderSize, "BoundsFileHeader is 16 bytes");
+static_assert(sizeof(TagFileHeader) == kSideFileHeaderSize, "TagFileHeader is 16 bytes");
+static_assert(sizeof(ObjectBounds) == kObjectBoundsSize, "ObjectBounds is 88 bytes");
+static_assert(offsetof(BoundsFileHeader, numOfTags) == 12, "bounds file header layout");
+static_assert(offsetof(TagFileHeader, ofsEnd) == 12, "tag file header layout");
+static_assert(offsetof(ObjectBounds, mins) == 64 && offsetof(ObjectBounds, maxs) == 76, "object bounds layout");
+static_assert(std::is_trivially_copyable<BoundsFileHeader>::value &&
+                  std::is_trivially_copyable<ObjectBounds>::value &&
+                  std::is_trivially_copyable<TagFileHeader>::value,
+              "records are copied as raw bytes");
+
+}  // namespace sidefile

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "md3/records.h"
 #include "platform/files.h"
@@ -36,6 +37,9 @@ public:
     // cannot be opened, or when the header is not read whole; in the last
     // case the model stays open for close().
     bool open(const std::string& path);
+    // The same for a model whose `size` bytes at `data` were read already;
+    // they must stay as they are until close().
+    bool openBytes(const void* data, std::size_t size);
 
     // Writes the open model's first-frame tags to a tag file at `path`.
     // False when no model is open, the tag offset is negative (nothing on disk
@@ -43,12 +47,23 @@ public:
     // model (the output is left at length 0), or a write fails.
     bool writeTagFile(const std::string& path);
 
+    // What writeTagFile leaves for the open model, worked out without a file.
+    enum class TagFileContent {
+        None,   // no tag file is touched: no model open, or a negative offset
+        Empty,  // a tag file of length 0: the tags are not all in the model
+        Whole,  // the header and every tag record
+    };
+    // Fills `bytes` with the tag file's content (nothing for None and Empty).
+    TagFileContent tagFileContent(std::vector<unsigned char>& bytes);
+
     // Closes the model if one is open; may be called any number of times.
     void close() { file.close(); }
 
     const md3::Md3Header& currentHeader() const { return header; }
 
 private:
+    bool readHeader();
+
     platform::InputFile file;
     md3::Md3Header header;
 };

@@ -1,4 +1,4 @@
-// Model::writeBoundsFile: the bounds file and its trace on standard output.
+// Model::writeBoundsFile and boundsFileBytes: the bounds file and its trace.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "extentgen/model.h"
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace extentgen {
@@ -40,18 +39,29 @@ std::string formatVector(const Vector3& v) {
 
 }  // namespace
 
-bool Model::writeBoundsFile(const std::string& path) const {
+bool Model::writeBoundsFile(const std::string& path, platform::Console& console) const {
     platform::OutputFile out;
     if (!out.open(path)) return false;
+    const std::vector<unsigned char> bytes = boundsFileBytes(console);
+    const bool written = out.write(bytes.data(), bytes.size());
+    return out.close() && written;
+}
+
+std::vector<unsigned char> Model::boundsFileBytes(platform::Console& console) const {
+    std::vector<unsigned char> bytes;
+    auto append = [&bytes](const auto& record) {
+        const auto* raw = reinterpret_cast<const unsigned char*>(&record);
+        bytes.insert(bytes.end(), raw, raw + sizeof record);
+    };
 
     BoundsFileHeader header;
     std::memcpy(header.magic, kBoundsFileMagic, sizeof header.magic);
     header.version = kBoundsFileVersion;
     header.numOfObjects = numOfObjects;
     header.numOfTags = numOfTags;
-    bool ok = out.write(&header, sizeof header);
+    append(header);
 
-    platform::printOut("this->numOfObjects:" + std::to_string(numOfObjects));
+    console.printOut("this->numOfObjects:" + std::to_string(numOfObjects));
     for (std::int32_t i = 0; i < numOfObjects && static_cast<std::size_t>(i) < objects.size(); ++i) {
         const ModelObject& object = objects[static_cast<std::size_t>(i)];
         ObjectBounds record;
@@ -61,23 +71,22 @@ bool Model::writeBoundsFile(const std::string& path) const {
         record.mins = object.mins;
         record.maxs = object.maxs;
 
-        platform::printOut("Name: " + std::string(object.name, length));
-        platform::printOut("Mins: " + formatVector(object.mins));
-        platform::printOut("Maxs: " + formatVector(object.maxs));
-        platform::printOut("");
-        ok = out.write(&record, sizeof record) && ok;
+        console.printOut("Name: " + std::string(object.name, length));
+        console.printOut("Mins: " + formatVector(object.mins));
+        console.printOut("Maxs: " + formatVector(object.maxs));
+        console.printOut("");
+        append(record);
     }
 
-    platform::printOut("this->numOfTags:" + std::to_string(numOfTags));
+    console.printOut("this->numOfTags:" + std::to_string(numOfTags));
     for (std::int32_t i = 0; i < numOfTags && static_cast<std::size_t>(i) < tags.size(); ++i) {
         const md3::Md3Tag& tag = tags[static_cast<std::size_t>(i)];
-        ok = out.write(&tag, sizeof tag) && ok;
+        append(tag);
         std::size_t length = boundedNameLength(tag.name, md3::kNameSize, md3::kNameSize);
-        platform::printOut("Name: " + std::string(tag.name, length));
-        platform::printOut("Origin: " + formatVector(tag.origin));
+        console.printOut("Name: " + std::string(tag.name, length));
+        console.printOut("Origin: " + formatVector(tag.origin));
     }
-
-    return out.close() && ok;
+    return bytes;
 }
 
 }  // namespace extentgen

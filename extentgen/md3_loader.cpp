@@ -9,7 +9,6 @@
 #include "md3/identification.h"
 #include "md3/layout.h"
 #include "md3/vertex_decoding.h"
-#include "platform/console.h"
 
 namespace extentgen {
 
@@ -41,16 +40,27 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
 bool Md3Loader::load(Model& model, const std::string& path) {
     close();
     if (!file.open(path)) {
-        platform::printErr("Unable to find the file:" + path + "!");
+        console_.printErr("Unable to find the file:" + path + "!");
         return false;
     }
     readWholeIfSmall();
+    return loadOpen(model, path);
+}
+
+bool Md3Loader::loadBytes(Model& model, const std::string& path, const void* data, std::size_t size) {
+    close();
+    file.openBytes(data, size);
+    wholeSize = -1;  // the bytes are in memory already
+    return loadOpen(model, path);
+}
+
+bool Md3Loader::loadOpen(Model& model, const std::string& path) {
     if (!readAt(0, &header, sizeof header)) {
         close();
         return false;
     }
     if (!md3::isIdentified(header)) {
-        platform::printErr("Invalid file format (Version not 15):" + path + "!");
+        console_.printErr("Invalid file format (Version not 15):" + path + "!");
         close();
         return false;
     }
@@ -68,9 +78,8 @@ bool Md3Loader::load(Model& model, const std::string& path) {
     model.destroy();
     model.numOfObjects = 0;
     model.numOfTags = 0;
-    platform::printErr((outcome == Outcome::Corrupt ? "Truncated or corrupt file:"
-                                                    : "Not enough memory for the file:") +
-                       path + "!");
+    console_.printErr((outcome == Outcome::Corrupt ? "Truncated or corrupt file:" : "Not enough memory for the file:") +
+                      path + "!");
     return false;
 }
 
@@ -89,10 +98,7 @@ void Md3Loader::readWholeIfSmall() {
 // Copies `bytes` bytes at `position` of the model into `destination`; true
 // only when they all came.
 bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
-    if (wholeSize < 0) {
-        file.seek(position);
-        return file.read(destination, bytes) == bytes;
-    }
+    if (wholeSize < 0) return file.seek(position) && file.read(destination, bytes) == bytes;
     if (position < 0 || position > wholeSize || bytes > static_cast<std::uint64_t>(wholeSize - position)) {
         return false;
     }

@@ -21,6 +21,7 @@
 #include "extentgen/model.h"
 #include "extentgen/record_scratch.h"
 #include "md3/records.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace extentgen {
@@ -30,7 +31,8 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs);
 
 class Md3Loader {
 public:
-    Md3Loader() = default;
+    // The loader's failure lines go to `console`'s standard error.
+    explicit Md3Loader(platform::Console& console = platform::standardConsole()) : console_(console) {}
     ~Md3Loader() { close(); }
     Md3Loader(const Md3Loader&) = delete;
     Md3Loader& operator=(const Md3Loader&) = delete;
@@ -39,6 +41,9 @@ public:
     // empty. On failure prints the reason on standard error (except for a file
     // too short to hold a header), leaves `model` empty and returns false.
     bool load(Model& model, const std::string& path);
+    // The same for a model whose `size` bytes at `data` were read already:
+    // `path` names it in the failure lines.
+    bool loadBytes(Model& model, const std::string& path, const void* data, std::size_t size);
 
     // Closes the model file if one is open; may be called any number of times.
     void close() { file.close(); }
@@ -46,6 +51,8 @@ public:
 private:
     enum class Outcome { Loaded, Corrupt, OutOfMemory };
 
+    // Loads the model that `file` has open.
+    bool loadOpen(Model& model, const std::string& path);
     Outcome readModel(Model& model);
     bool buildObject(Model& model, const md3::Md3Surface& meshHeader);
     Outcome claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
@@ -55,6 +62,7 @@ private:
     template <typename Array>
     Outcome readBlock(Array& into, std::int64_t position, std::int64_t records);
 
+    platform::Console& console_;
     platform::InputFile file;
     md3::Md3Header header;
     // A model of at most kSmallModel bytes, most models of a game, is read

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "md3/records.h"
+#include "platform/console.h"
 #include "sidefile/records.h"
 
 namespace extentgen {
@@ -81,8 +82,9 @@ public:
     void destroy();
 
     // Writes the model as a bounds file (magic "BND3") at `path`, tracing
-    // every record on standard output. False when the file cannot be opened
-    // (nothing written, nothing printed) or when a write does not reach it.
+    // every record on `console`'s standard output. False when the file cannot
+    // be opened (nothing written, nothing printed) or when a write does not
+    // reach it.
     //
     // Bounds file layout, little-endian, no gaps:
     //   0-3   magic         "BND3"
@@ -91,7 +93,11 @@ public:
     //   12-15 numOfTags
     //   16-   numOfObjects × ObjectBounds (name[64], mins, maxs: 88 bytes)
     //         numOfTags × Md3Tag: frame 0's tags, byte for byte
-    bool writeBoundsFile(const std::string& path) const;
+    bool writeBoundsFile(const std::string& path, platform::Console& console = platform::standardConsole()) const;
+
+    // The bounds file's bytes as writeBoundsFile writes them, with the same
+    // trace on `console`.
+    std::vector<unsigned char> boundsFileBytes(platform::Console& console) const;
 };
 
 // The bounds file's records (sidefile/records.h), under the names the tool

@@ -8,34 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/console.h"
-
 namespace md3fuzz {
 namespace {
-
-class RecordingConsole : public ConsoleCapture {
-public:
-    void start() override {
-        lines_ = ConsoleLines();
-        recording_ = true;
-    }
-    ConsoleLines stop() override {
-        recording_ = false;
-        return std::move(lines_);
-    }
-    void record(std::vector<std::string> ConsoleLines::*stream, const std::string& line) {
-        if (recording_) (lines_.*stream).push_back(line);
-    }
-
-private:
-    bool recording_ = false;
-    ConsoleLines lines_;
-};
-
-RecordingConsole& console() {
-    static RecordingConsole instance;
-    return instance;
-}
 
 std::string makeFolder() {
     const char* base = std::getenv("TMPDIR");
@@ -61,8 +35,6 @@ const std::string& workFolder() {
     return folder;
 }
 
-ConsoleCapture& recordingConsole() { return console(); }
-
 void failOn(const std::vector<std::string>& faults) {
     if (faults.empty()) return;
     for (const std::string& fault : faults) std::fprintf(stderr, "broken rule: %s\n", fault.c_str());
@@ -71,14 +43,3 @@ void failOn(const std::vector<std::string>& faults) {
 }
 
 }  // namespace md3fuzz
-
-// These take the place of platform/console.cpp in the fuzz targets. An object
-// file's definitions win over a static library's, so the linker never pulls
-// the printing versions out of the platform library (if it ever had to, the
-// link would fail on the duplicate, not print silently).
-namespace platform {
-
-void printOut(const std::string& line) { md3fuzz::console().record(&md3fuzz::ConsoleLines::out, line); }
-void printErr(const std::string& line) { md3fuzz::console().record(&md3fuzz::ConsoleLines::err, line); }
-
-}  // namespace platform

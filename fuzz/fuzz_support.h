@@ -1,6 +1,6 @@
 // What every fuzz target shares: a folder of its own for the model and side
-// files, a console that keeps the tools' lines in memory, and the way a broken
-// rule is reported.
+// files, and the way a broken rule is reported. The tools' console lines are
+// kept in memory by the checks (tool_checks.h), not printed.
 #pragma once
 
 #include <string>
@@ -13,10 +13,6 @@ namespace md3fuzz {
 // A fresh folder for this process, removed with its files when the process
 // ends normally.
 const std::string& workFolder();
-
-// The tools' console lines, kept in memory instead of printed: printing every
-// trace line would slow each run down for nothing.
-ConsoleCapture& recordingConsole();
 
 // Prints the faults, if any, and aborts, so that libFuzzer keeps the input as
 // a finding.

@@ -12,9 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string model(reinterpret_cast<const char*>(data), size);
     if (!md3fuzz::makeTagsFollowFrames(model)) return 0;
-    md3fuzz::ConsoleCapture& console = md3fuzz::recordingConsole();
-    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, md3fuzz::workFolder(), console);
-    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, md3fuzz::workFolder(), console);
+    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, md3fuzz::workFolder());
+    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, md3fuzz::workFolder());
     std::vector<std::string> faults = bounds.faults;
     faults.insert(faults.end(), tags.faults.begin(), tags.faults.end());
     const std::vector<std::string> disagreements = md3fuzz::checkAgreement(model, bounds, tags);

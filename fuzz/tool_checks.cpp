@@ -223,23 +223,23 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
 
 }  // namespace
 
-ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, ConsoleCapture& console) {
+ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder) {
     const Paths paths = saveModel(bytes, folder, "bounds");
     const std::string& path = paths.model;
 
     ToolResult result;
-    console.start();
     {
-        extentgen::Md3Loader loader;
+        extentgen::Md3Loader loader(result.lines);
         extentgen::Model model;
         const bool loaded = loader.load(model, path);
         if (loaded) {
             checkLoadedModel(model, bytes, result.faults);
-            if (!model.writeBoundsFile(paths.side)) result.faults.push_back("a loaded model was not written");
+            if (!model.writeBoundsFile(paths.side, result.lines)) {
+                result.faults.push_back("a loaded model was not written");
+            }
         } else if (model.numOfObjects != 0 || !model.objects.empty() || !model.tags.empty()) {
             result.faults.push_back("a failed load left data in the model");
         }
-        result.lines = console.stop();
         readSideFile(paths.side, result);
         result.accepted = loaded && result.sideFileExists;
         if (result.accepted) checkBoundsFile(model, bytes, result, result.faults);
@@ -297,11 +297,10 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
     return expected;
 }
 
-ToolResult checkTagTool(const std::string& bytes, const std::string& folder, ConsoleCapture& console) {
+ToolResult checkTagTool(const std::string& bytes, const std::string& folder) {
     const Paths paths = saveModel(bytes, folder, "tag");
 
     ToolResult result;
-    console.start();
     bool opened = false;
     {
         attachgen::Md3TagSource source;
@@ -309,7 +308,6 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& folder, Con
         result.accepted = opened && source.writeTagFile(paths.side);
         source.close();
     }
-    result.lines = console.stop();
     readSideFile(paths.side, result);
 
     const ExpectedTagFile expected = expectedTagFile(bytes);

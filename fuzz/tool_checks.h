@@ -12,20 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace md3fuzz {
 
-struct ConsoleLines {
-    std::vector<std::string> out;  // standard output, one entry per line
-    std::vector<std::string> err;  // standard error
-};
-
-// Collects what the tools' code prints between start() and stop().
-class ConsoleCapture {
-public:
-    virtual ~ConsoleCapture() = default;
-    virtual void start() = 0;
-    virtual ConsoleLines stop() = 0;
-};
+// The lines the tools' code prints, kept in memory: `out` for standard
+// output, `err` for standard error, one entry per line.
+using ConsoleLines = platform::ConsoleRecorder;
 
 struct ToolResult {
     // Bounds tool: loaded and written. Tag tool: opened and written.
@@ -36,8 +29,8 @@ struct ToolResult {
     std::vector<std::string> faults;
 };
 
-ToolResult checkBoundsTool(const std::string& model, const std::string& folder, ConsoleCapture& console);
-ToolResult checkTagTool(const std::string& model, const std::string& folder, ConsoleCapture& console);
+ToolResult checkBoundsTool(const std::string& model, const std::string& folder);
+ToolResult checkTagTool(const std::string& model, const std::string& folder);
 
 // True when the header's tag offset is the position directly behind the
 // frame block, where the bounds tool reads the tags.

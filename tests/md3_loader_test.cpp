@@ -16,10 +16,7 @@ using extentgen::Model;
 
 bool loadBytes(Md3Loader& loader, Model& model, const TempFolder& folder, const std::string& bytes) {
     folder.write("m.md3", bytes);
-    testing::internal::CaptureStderr();
-    bool ok = loader.load(model, folder.file("m.md3"));
-    testing::internal::GetCapturedStderr();
-    return ok;
+    return loader.load(model, folder.file("m.md3"));
 }
 
 TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
@@ -35,7 +32,8 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     shape.surfaces = {surface};
 
     TempFolder folder;
-    Md3Loader loader;
+    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
+    Md3Loader loader(console);
     Model model;
     ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
     ASSERT_EQ(model.numOfObjects, 1);
@@ -94,7 +92,8 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + 92, 99999);
 
     TempFolder folder;
-    Md3Loader loader;
+    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
+    Md3Loader loader(console);
     Model model;
     ASSERT_TRUE(loadBytes(loader, model, folder, built.bytes));
     EXPECT_EQ(model.numOfTags, 2);
@@ -118,7 +117,8 @@ TEST(Md3Loader, OneLoaderServesManyModelsAndLeavesNothingOpen) {
     ModelShape wrong = sampleShip();
     wrong.version = 16;
 
-    Md3Loader loader;
+    platform::ConsoleRecorder console;
+    Md3Loader loader(console);
     {
         Model model;
         ASSERT_TRUE(loadBytes(loader, model, folder, good.bytes));
@@ -126,9 +126,8 @@ TEST(Md3Loader, OneLoaderServesManyModelsAndLeavesNothingOpen) {
     }
     {
         Model model;
-        testing::internal::CaptureStderr();
         EXPECT_FALSE(loader.load(model, folder.file("missing.md3")));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to find the file:" + folder.file("missing.md3") + "!\n");
+        EXPECT_EQ(console.err, std::vector<std::string>{"Unable to find the file:" + folder.file("missing.md3") + "!"});
         EXPECT_EQ(model.numOfObjects, 0);
     }
     {
@@ -179,7 +178,8 @@ TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
         std::string bytes = built.bytes;
         putInt32(bytes, s + c.field, c.value);
         TempFolder folder;
-        Md3Loader loader;
+        platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
+        Md3Loader loader(console);
         Model model;
         ASSERT_TRUE(loadBytes(loader, model, folder, bytes));
         const extentgen::ModelObject& object = model.objects.at(0);
@@ -201,10 +201,34 @@ TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
     surface.name = std::string(64, 'q');  // fills the field, no NUL
     shape.surfaces = {surface};
     TempFolder folder;
-    Md3Loader loader;
+    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
+    Md3Loader loader(console);
     Model model;
     ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
+}
+
+// A model read from memory loads as from its file, with the same failure
+// lines, and its bounds file's bytes and trace are what the writer gives.
+TEST(Md3Loader, ModelInMemoryGivesWhatItsFileGives) {
+    ModelShape wrong = sampleShip();
+    wrong.version = 16;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    for (const std::string& bytes : {ship, buildModel(wrong).bytes, ship.substr(0, ship.size() - 1)}) {
+        TempFolder folder;
+        folder.write("m.md3", bytes);
+        platform::ConsoleRecorder fileConsole, memoryConsole;
+        Md3Loader fromFile(fileConsole), fromMemory(memoryConsole);
+        Model fileModel, memoryModel;
+        const bool fileLoaded = fromFile.load(fileModel, folder.file("m.md3"));
+        EXPECT_EQ(fromMemory.loadBytes(memoryModel, folder.file("m.md3"), bytes.data(), bytes.size()), fileLoaded);
+        EXPECT_EQ(memoryConsole.err, fileConsole.err);
+        if (!fileLoaded) continue;
+        ASSERT_TRUE(fileModel.writeBoundsFile(folder.file("m.bounds"), fileConsole));
+        const std::vector<unsigned char> memoryBounds = memoryModel.boundsFileBytes(memoryConsole);
+        EXPECT_EQ(std::string(memoryBounds.begin(), memoryBounds.end()), folder.read("m.bounds"));
+        EXPECT_EQ(memoryConsole.out, fileConsole.out);
+    }
 }
 
 }  // namespace

@@ -71,5 +71,39 @@ TEST(Md3TagSource, UnreadableTagsTruncateAnExistingTagFileToZero) {
     EXPECT_EQ(folder.read("m.tag"), "");
 }
 
+// Reading a model already in memory gives what the tag file written from the
+// model's file holds, in each of the three outcomes.
+TEST(Md3TagSource, ContentFromMemoryIsWhatTheFileGets) {
+    using Content = attachgen::Md3TagSource::TagFileContent;
+    const std::string good = buildModel(twoTagsTwoFrames()).bytes;
+    std::string cut = good;
+    putInt32(cut, offsets::kNumOfTags, 100);
+    std::string negative = good;
+    putInt32(negative, offsets::kOfsTags, -4);
+    const struct {
+        const char* title;
+        std::string model;
+        Content content;
+    } cases[] = {{"whole", good, Content::Whole}, {"cut", cut, Content::Empty}, {"negative", negative, Content::None}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempFolder folder;
+        folder.write("m.md3", c.model);
+        attachgen::Md3TagSource fromFile;
+        ASSERT_TRUE(fromFile.open(folder.file("m.md3")));
+        EXPECT_EQ(fromFile.writeTagFile(folder.file("m.tag")), c.content == Content::Whole);
+
+        attachgen::Md3TagSource fromMemory;
+        ASSERT_TRUE(fromMemory.openBytes(c.model.data(), c.model.size()));
+        std::vector<unsigned char> bytes{1, 2, 3};
+        EXPECT_EQ(fromMemory.tagFileContent(bytes), c.content);
+        EXPECT_EQ(folder.exists("m.tag"), c.content != Content::None);
+        if (c.content != Content::None) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), folder.read("m.tag"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace md3test

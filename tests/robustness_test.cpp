@@ -44,38 +44,11 @@ std::uint64_t addressSpaceLimit(const std::string& tool) {
 #endif
 }
 
-Lines splitLines(const std::string& text) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string joinLines(const Lines& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }
-
-// What the tools' code prints in this process, for the shared checks.
-class CapturedConsole : public md3fuzz::ConsoleCapture {
-public:
-    void start() override {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-    }
-    md3fuzz::ConsoleLines stop() override {
-        md3fuzz::ConsoleLines lines;
-        lines.out = splitLines(testing::internal::GetCapturedStdout());
-        lines.err = splitLines(testing::internal::GetCapturedStderr());
-        return lines;
-    }
-};
 
 struct Checked {
     ToolResult bounds;
@@ -87,10 +60,9 @@ struct Checked {
 // rules (the agreement rule included, where the model's tags follow its
 // frames).
 Checked checkBothTools(const std::string& bytes, const TempFolder& scratch) {
-    CapturedConsole console;
     Checked c;
-    c.bounds = md3fuzz::checkBoundsTool(bytes, scratch.path(), console);
-    c.tags = md3fuzz::checkTagTool(bytes, scratch.path(), console);
+    c.bounds = md3fuzz::checkBoundsTool(bytes, scratch.path());
+    c.tags = md3fuzz::checkTagTool(bytes, scratch.path());
     c.faults = c.bounds.faults;
     c.faults.insert(c.faults.end(), c.tags.faults.begin(), c.tags.faults.end());
     const Lines disagreements = md3fuzz::checkAgreement(bytes, c.bounds, c.tags);

@@ -251,15 +251,13 @@ Written writeSideFiles(const std::string& model, const TempFolder& folder) {
     std::remove(folder.file("m.bounds").c_str());
     std::remove(folder.file("m.tag").c_str());
     Written written;
-    testing::internal::CaptureStdout();  // the bounds writer's trace
-    testing::internal::CaptureStderr();  // the loader's failure lines
+    platform::ConsoleRecorder console;  // the trace and the loader's failure lines
     {
-        extentgen::Md3Loader loader;
+        extentgen::Md3Loader loader(console);
         extentgen::Model loaded;
-        written.bounds = loader.load(loaded, folder.file("m.md3")) && loaded.writeBoundsFile(folder.file("m.bounds"));
+        written.bounds =
+            loader.load(loaded, folder.file("m.md3")) && loaded.writeBoundsFile(folder.file("m.bounds"), console);
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
     if (written.bounds) written.boundsBytes = folder.read("m.bounds");
 
     attachgen::Md3TagSource source;

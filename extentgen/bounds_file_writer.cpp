@@ -1,7 +1,6 @@
 // Model::writeBoundsFile and boundsFileBytes: the bounds file and its trace.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,26 +10,18 @@
 namespace extentgen {
 namespace {
 
-// A float32 as C's "%g" shows it at precision 6.
-//
-// For 0 and for magnitudes from 1e-3 to below 1e5, "%g" never takes the
-// exponent notation, and std::to_chars, which the language defines to give
-// printf's digits, is several times faster than snprintf (it showed in the
-// profile of a run over a folder of models). Every coordinate of a box lies
-// there (multiples of 1/64 within ±512), and so do most tag origins.
-// Elsewhere snprintf keeps the platform's own spelling of exponents,
-// infinities and NaN.
+// A float32 as C's "%g" shows it at precision 6. std::to_chars, which the
+// language defines to give printf's digits, gives them for every finite value
+// and is several times faster than snprintf (it showed in the profile of a
+// run over a folder of models). Infinities and NaN are spelled as the C
+// library of Linux spells them, so that every system prints the same.
 std::string formatFloat(float value) {
     const double v = static_cast<double>(value);
-    const double magnitude = std::fabs(v);
-    char text[64];
-    if (v == 0.0 || (magnitude >= 1e-3 && magnitude < 1e5)) {
-        const std::to_chars_result end =
-            std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-        return std::string(text, end.ptr);
-    }
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
 }
 
 std::string formatVector(const Vector3& v) {

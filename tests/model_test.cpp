@@ -1,5 +1,8 @@
 // ModelObject copies and Model's list of objects.
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,24 @@ TEST(Model, AppendKeepsOrderThroughGrowthAndDestroyReleases) {
     EXPECT_TRUE(stored.faces.empty());
     model.destroy();
     EXPECT_TRUE(model.objects.empty() && model.tags.empty());
+}
+
+// The trace spells every float as "%g" does on Linux, on every system.
+TEST(Model, TraceSpellsNumbersAlikeEverywhere) {
+    Model model;
+    model.numOfTags = 2;
+    md3::Md3Tag tag{};
+    std::strcpy(tag.name, "tag_a");
+    tag.origin = Vector3(1e-5f, 123456.0f, -0.0f);
+    model.tags.push_back(tag);
+    tag.origin = Vector3(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                         -std::numeric_limits<float>::quiet_NaN());
+    model.tags.push_back(tag);
+    platform::ConsoleRecorder console;
+    model.boundsFileBytes(console);
+    EXPECT_EQ(console.out, (std::vector<std::string>{"this->numOfObjects:0", "this->numOfTags:2", "Name: tag_a",
+                                                     "Origin: 1e-05 123456 -0", "Name: tag_a",
+                                                     "Origin: -inf nan -nan"}));
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ public:
     ModelObject& operator=(const ModelObject&) = delete;
     ModelObject& operator=(ModelObject&&) noexcept = default;
 
-    // Releases the three arrays.
     void destroy();
 };
 

@@ -3,7 +3,6 @@
 namespace md3 {
 
 bool isIdentified(const Md3Header& header) {
-    // Four case-sensitive character comparisons, then the version.
     for (int i = 0; i < 4; ++i) {
         if (header.magic[i] != kMagic[i]) return false;
     }

@@ -19,7 +19,7 @@ TEST(MatchesPattern, ModelNamesInAnyCaseAndNothingElse) {
     }
     EXPECT_TRUE(platform::matchesPattern("abc", "a?c"));
     EXPECT_FALSE(platform::matchesPattern("ac", "a?c"));
-    EXPECT_TRUE(platform::matchesPattern(std::string(5000, 'a'), "*a*a*a*b*") == false);
+    EXPECT_FALSE(platform::matchesPattern(std::string(5000, 'a'), "*a*a*a*b*"));
 }
 
 }  // namespace

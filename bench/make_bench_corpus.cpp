@@ -1,7 +1,7 @@
 // Writes a folder of models that looks like a real game's, for the benchmark:
 //
-//   make_corpus models FOLDER [COUNT]   about COUNT models (default 1000)
-//   make_corpus large FOLDER            one large model, large.md3
+//   make_bench_corpus models FOLDER [COUNT]   about COUNT models (default 1000)
+//   make_bench_corpus large FOLDER            one large model, large.md3
 //
 // The corpus is mostly small static models of a few KB (1 to 3 surfaces, one
 // frame, 0 to 2 tags) and a tenth animated characters of 1 to 5 MB (2 to 6
@@ -269,7 +269,7 @@ int makeModels(const std::string& folder, int count) {
             name = kind + "_" + std::to_string(i);
         }
         if (!writeModel(folder + "/" + name + ".md3", plan, random)) {
-            std::fprintf(stderr, "make_corpus: cannot write %s/%s.md3\n", folder.c_str(), name.c_str());
+            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s.md3\n", folder.c_str(), name.c_str());
             return 1;
         }
         total += modelBytes(plan);
@@ -289,7 +289,7 @@ int makeLarge(const std::string& folder) {
     surface.triangles = 8000;
     plan.surfaces.push_back(surface);
     if (!writeModel(folder + "/large.md3", plan, random)) {
-        std::fprintf(stderr, "make_corpus: cannot write %s/large.md3\n", folder.c_str());
+        std::fprintf(stderr, "make_bench_corpus: cannot write %s/large.md3\n", folder.c_str());
         return 1;
     }
     std::printf("large.md3, %.1f MB\n", static_cast<double>(modelBytes(plan)) / 1e6);
@@ -302,6 +302,6 @@ int main(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[1] : "";
     if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1000);
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
-    std::fprintf(stderr, "usage: make_corpus models FOLDER [COUNT]\n       make_corpus large FOLDER\n");
+    std::fprintf(stderr, "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large FOLDER\n");
     return 2;
 }

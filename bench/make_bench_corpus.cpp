@@ -1,13 +1,26 @@
-// Writes a folder of models that looks like a real game's, for the benchmark:
+// Writes a folder of models shaped like a released game's, for the benchmark:
 //
-//   make_bench_corpus models FOLDER [COUNT]   about COUNT models (default 1000)
+//   make_bench_corpus models FOLDER [COUNT]   COUNT models (default 1131)
 //   make_bench_corpus large FOLDER            one large model, large.md3
 //
-// The corpus is mostly small static models of a few KB (1 to 3 surfaces, one
-// frame, 0 to 2 tags) and a tenth animated characters of 1 to 5 MB (2 to 6
-// surfaces, 100 to 200 frames, 3 to 16 tags). The large model is a single
-// surface of 4,096 vertices over 8,000 frames (about 250 MB), the worst case
-// for memory since a model is loaded one surface at a time.
+// The folder follows the shape of a real game's model folder (1,131 models,
+// 279 MiB), by share of the models:
+//   69%  below 16 KB: props, mostly one frame and one surface of about 100
+//        vertices, some with up to 24 surfaces; a few (3%) animated over a
+//        handful of frames
+//    6%  16 to 64 KB: detailed props, one frame, about two surfaces, about
+//        700 vertices
+//    2%  64 to 256 KB: effects, about 250 frames of a few vertices
+//   14%  256 KB to 1 MB: animated models, about 200 frames, one to three
+//        surfaces, about 400 vertices a frame, one tag
+//    9%  1 to 4 MB: characters, 200 to 325 frames, two to five surfaces,
+//        about 850 vertices a frame, two or three tags
+//        and one model of 4.3 MB: 287 frames, four surfaces, about 1,900
+//        vertices a frame
+// 29% of the models have tags, 72% have one frame, and most of the bytes lie
+// in the models above 256 KB. The large model is a single surface of 4,096
+// vertices over 8,000 frames (about 265 MB), the worst case for memory since
+// a model is loaded one surface at a time; it is made on its own.
 //
 // The output depends on nothing but the arguments: the random numbers come
 // from a fixed seed and a generator of our own, so two runs give the same
@@ -197,52 +210,7 @@ bool writeModel(const std::string& path, const ModelPlan& plan, Random& random) 
     return out.close();
 }
 
-const char* const kStaticKinds[] = {"crate", "barrel", "lamp", "rock", "pillar", "weapon", "ammo", "chair"};
-const char* const kTagNames[] = {"tag_head", "tag_torso", "tag_weapon", "tag_flag", "tag_flash",
-                                 "tag_barrel", "tag_hand_l", "tag_hand_r", "tag_foot_l", "tag_foot_r",
-                                 "tag_back", "tag_belt", "tag_light", "tag_eye", "tag_hat", "tag_shield"};
-
-// A small static model of a few KB: 1 to 3 surfaces, one frame.
-ModelPlan staticModel(Random& random, const std::string& kind) {
-    ModelPlan plan;
-    plan.frames = 1;
-    const int tags = random.between(0, 2);
-    for (int t = 0; t < tags; ++t) plan.tags.push_back(kTagNames[random.between(0, 15)]);
-    const int surfaces = random.between(1, 3);
-    for (int s = 0; s < surfaces; ++s) {
-        SurfacePlan surface;
-        surface.name = kind + "_" + std::to_string(s);
-        surface.verts = random.between(24, 160);
-        surface.triangles = surface.verts * 3 / 2 + random.between(0, surface.verts / 2);
-        plan.surfaces.push_back(surface);
-    }
-    return plan;
-}
-
-// An animated character of 1 to 5 MB: 2 to 6 surfaces, 100 to 200 frames, 3
-// to 16 tags. The vertex count is chosen to land on the drawn size.
-ModelPlan animatedModel(Random& random) {
-    static const char* const kParts[] = {"head", "torso", "legs", "arm_l", "arm_r", "cape"};
-    ModelPlan plan;
-    plan.frames = random.between(100, 200);
-    const int tags = random.between(3, 16);
-    for (int t = 0; t < tags; ++t) plan.tags.push_back(kTagNames[t]);
-    const std::int64_t target = static_cast<std::int64_t>(random.between(1024, 5120)) * 1024;
-    const int surfaces = random.between(2, 6);
-    const std::int64_t perVertex = md3::kVertexSize * plan.frames + md3::kTexCoordSize +
-                                   md3::kTriangleSize * 2;  // about two triangles per vertex
-    const std::int64_t fixedBytes = md3::kHeaderSize + md3::kFrameSize * plan.frames +
-                                    md3::kTagSize * plan.frames * tags;
-    const int totalVerts = static_cast<int>(std::max<std::int64_t>(target - fixedBytes, 0) / perVertex);
-    for (int s = 0; s < surfaces; ++s) {
-        SurfacePlan surface;
-        surface.name = kParts[s];
-        surface.verts = std::max(3, totalVerts / surfaces);
-        surface.triangles = surface.verts * 2;
-        plan.surfaces.push_back(surface);
-    }
-    return plan;
-}
+const char* const kTagNames[] = {"tag_head", "tag_torso", "tag_weapon", "tag_flash", "tag_barrel", "tag_light"};
 
 std::int64_t modelBytes(const ModelPlan& plan) {
     std::int64_t bytes = md3::kHeaderSize + md3::kFrameSize * plan.frames +
@@ -251,30 +219,169 @@ std::int64_t modelBytes(const ModelPlan& plan) {
     return bytes;
 }
 
-int makeModels(const std::string& folder, int count) {
-    Random random(0x6D6433636F727075ull);
-    std::int64_t total = 0;
-    int animated = 0;
-    for (int i = 0; i < count; ++i) {
-        ModelPlan plan;
-        std::string name;
-        // Every tenth model is an animated character.
-        if (i % 10 == 7) {
-            plan = animatedModel(random);
-            name = "char_" + std::to_string(i);
-            ++animated;
-        } else {
-            const std::string kind = kStaticKinds[random.between(0, 7)];
-            plan = staticModel(random, kind);
-            name = kind + "_" + std::to_string(i);
+void addTags(ModelPlan& plan, int count) {
+    for (int t = 0; t < count; ++t) plan.tags.push_back(kTagNames[t]);
+}
+
+// Splits `verts` vertices over the plan's surfaces, unevenly, about
+// `trianglesPerVertex` triangles to a vertex.
+void addSurfaces(ModelPlan& plan, Random& random, const std::string& kind, int surfaces, int verts,
+                 double trianglesPerVertex) {
+    std::vector<int> weights;
+    int total = 0;
+    for (int s = 0; s < surfaces; ++s) total += weights.emplace_back(random.between(1, 4));
+    for (int s = 0; s < surfaces; ++s) {
+        SurfacePlan surface;
+        surface.name = kind + "_" + std::to_string(s);
+        surface.verts = std::max(3, verts * weights[static_cast<std::size_t>(s)] / total);
+        surface.triangles = std::max(1, static_cast<int>(surface.verts * trianglesPerVertex));
+        plan.surfaces.push_back(surface);
+    }
+}
+
+// Scales the plan's vertex and triangle counts down until the model is
+// smaller than `limit` bytes, so that it stays in its size class.
+void keepBelow(ModelPlan& plan, std::int64_t limit) {
+    while (modelBytes(plan) >= limit) {
+        for (SurfacePlan& s : plan.surfaces) {
+            s.verts = std::max(3, s.verts * 9 / 10);
+            s.triangles = std::max(1, s.triangles * 9 / 10);
         }
-        if (!writeModel(folder + "/" + name + ".md3", plan, random)) {
-            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s.md3\n", folder.c_str(), name.c_str());
+    }
+}
+
+// Scales them up until the model is at least `floor` bytes.
+void keepAbove(ModelPlan& plan, std::int64_t floor) {
+    while (modelBytes(plan) < floor) {
+        for (SurfacePlan& s : plan.surfaces) {
+            s.verts += std::max(1, s.verts / 10);
+            s.triangles += std::max(1, s.triangles / 10);
+        }
+    }
+}
+
+enum class Kind { Prop, SmallAnimation, DetailedProp, Effect, Animated, Character, Hero };
+
+struct KindInfo {
+    Kind kind;
+    const char* name;
+    double share;        // of the models
+    double taggedShare;  // of the models: those of this kind with tags
+};
+
+// The shares of the game's folder (see the top of the file); props take
+// whatever the others leave, and there is always one hero.
+const KindInfo kKinds[] = {
+    {Kind::SmallAnimation, "flicker", 0.029, 0.0},
+    {Kind::DetailedProp, "statue", 0.06, 0.013},
+    {Kind::Effect, "effect", 0.02, 0.0},
+    {Kind::Animated, "anim", 0.14, 0.14},
+    {Kind::Character, "char", 0.09, 0.09},
+    {Kind::Hero, "hero", 0.0, 0.0},
+    {Kind::Prop, "prop", 0.0, 0.046},
+};
+
+ModelPlan planModel(Kind kind, bool tagged, Random& random) {
+    constexpr std::int64_t KB = 1024;
+    ModelPlan plan;
+    switch (kind) {
+    case Kind::Prop: {
+        // Mostly one surface of about 100 vertices; one in four has 2 to 24
+        // smaller ones.
+        const int surfaces = random.between(0, 3) == 0 ? random.between(2, random.between(4, 24)) : 1;
+        const int verts = surfaces == 1 ? random.between(40, 260) : surfaces * random.between(10, 40);
+        addSurfaces(plan, random, "prop", surfaces, verts, 1.6);
+        if (tagged) addTags(plan, random.between(1, 2));
+        keepBelow(plan, 16 * KB);
+        break;
+    }
+    case Kind::SmallAnimation:
+        plan.frames = random.between(4, 16);
+        addSurfaces(plan, random, "flicker", 1, random.between(12, 60), 1.2);
+        keepBelow(plan, 16 * KB);
+        break;
+    case Kind::DetailedProp:
+        addSurfaces(plan, random, "statue", random.between(1, 3), random.between(500, 900), 1.7);
+        if (tagged) addTags(plan, 1);
+        keepAbove(plan, 16 * KB);
+        keepBelow(plan, 64 * KB);
+        break;
+    case Kind::Effect:
+        plan.frames = random.between(200, 300);
+        addSurfaces(plan, random, "effect", random.between(1, 2), random.between(24, 90), 1.0);
+        keepAbove(plan, 64 * KB);
+        keepBelow(plan, 256 * KB);
+        break;
+    case Kind::Animated:
+        plan.frames = random.between(150, 250);
+        addSurfaces(plan, random, "anim", random.between(1, 3), random.between(250, 500), 1.8);
+        addTags(plan, 1);
+        keepAbove(plan, 256 * KB);
+        keepBelow(plan, 1024 * KB);
+        break;
+    case Kind::Character:
+        plan.frames = random.between(200, 325);
+        addSurfaces(plan, random, "char", random.between(2, 5), random.between(550, 1000), 1.8);
+        addTags(plan, random.between(2, 3));
+        keepAbove(plan, 1024 * KB);
+        keepBelow(plan, 4096 * KB);
+        break;
+    case Kind::Hero:
+        plan.frames = 287;
+        addSurfaces(plan, random, "hero", 4, 1900, 1.8);
+        addTags(plan, 3);
+        break;
+    }
+    return plan;
+}
+
+int makeModels(const std::string& folder, int count) {
+    if (count < 1) {
+        std::fprintf(stderr, "make_bench_corpus: COUNT must be at least 1\n");
+        return 2;
+    }
+    // How many of each kind, and how many of them carry tags.
+    struct Entry {
+        const KindInfo* info;
+        bool tagged;
+    };
+    std::vector<Entry> entries;
+    int others = 0;
+    for (const KindInfo& info : kKinds) {
+        int n = info.kind == Kind::Hero   ? 1
+                : info.kind == Kind::Prop ? std::max(0, count - others)
+                                          : static_cast<int>(info.share * count + 0.5);
+        n = std::min(n, count - others);
+        const int tagged = std::min(n, static_cast<int>(info.taggedShare * count + 0.5));
+        for (int i = 0; i < n; ++i) entries.push_back({&info, i < tagged});
+        others += n;
+    }
+
+    // A fixed shuffle, so that the kinds and the tagged ones are spread.
+    Random random(0x6D6433636F727075ull);
+    for (std::size_t i = entries.size(); i > 1; --i) {
+        std::swap(entries[i - 1], entries[static_cast<std::size_t>(random.next() % i)]);
+    }
+
+    std::int64_t total = 0, inLarge = 0;
+    int oneFrame = 0, withTags = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ModelPlan plan = planModel(entries[i].info->kind, entries[i].tagged, random);
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%04zu.md3", entries[i].info->name, i);
+        if (!writeModel(folder + "/" + name, plan, random)) {
+            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s\n", folder.c_str(), name);
             return 1;
         }
-        total += modelBytes(plan);
+        const std::int64_t bytes = modelBytes(plan);
+        total += bytes;
+        if (bytes > 256 * 1024) inLarge += bytes;
+        oneFrame += plan.frames == 1;
+        withTags += !plan.tags.empty();
     }
-    std::printf("%d models (%d animated), %.1f MB\n", count, animated, static_cast<double>(total) / 1e6);
+    std::printf("%d models, %.1f MB (%.0f%% in models above 256 KB); %.0f%% with one frame, %.0f%% with tags\n",
+                count, static_cast<double>(total) / 1e6, 100.0 * static_cast<double>(inLarge) / static_cast<double>(total),
+                100.0 * oneFrame / count, 100.0 * withTags / count);
     return 0;
 }
 
@@ -300,7 +407,7 @@ int makeLarge(const std::string& folder) {
 
 int main(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[1] : "";
-    if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1000);
+    if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1131);
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
     std::fprintf(stderr, "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large FOLDER\n");
     return 2;

@@ -133,14 +133,17 @@ Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t r
     if (records == 0) return Outcome::Loaded;
     Outcome outcome = claimBlock(position, records, md3::kVertexSize);
     if (outcome != Outcome::Loaded) return outcome;
-    const std::int64_t piece = std::min<std::int64_t>(records, kVertexPiece);
-    if (!decoded.resize(records) || !vertices.resize(piece)) return Outcome::OutOfMemory;
+    if (!decoded.resize(records)) return Outcome::OutOfMemory;
     auto* to = static_cast<unsigned char*>(decoded.data());
-    for (std::int64_t done = 0; done < records; done += piece) {
-        const std::size_t count = static_cast<std::size_t>(std::min(records - done, piece));
-        const std::size_t want = count * sizeof(md3::Md3Vertex);
-        if (!readAt(position + done * md3::kVertexSize, vertices.data(), want)) return Outcome::Corrupt;
-        md3::decodeVertices(vertices.data(), count, to);
+    for (std::int64_t done = 0; done < records; done += kVertexPiece) {
+        const std::size_t count = static_cast<std::size_t>(std::min(records - done, kVertexPiece));
+        // The piece's records land in the back of the memory that takes
+        // their values, and are decoded there in place.
+        unsigned char* piece = to + count * (sizeof(md3::Vector3) - sizeof(md3::Md3Vertex));
+        if (!readAt(position + done * md3::kVertexSize, piece, count * sizeof(md3::Md3Vertex))) {
+            return Outcome::Corrupt;
+        }
+        md3::decodeVerticesInPlace(to, count);
         to += count * sizeof(md3::Vector3);
     }
     return Outcome::Loaded;

@@ -218,11 +218,15 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
         return false;
     }
 
-    // The box of the first frame; it starts at the origin, so always holds it.
-    for (std::size_t i = 0; i < firstFrame; ++i) {
-        currentMesh.vertices[i] = decoded[i];
-        extendBounds(currentMesh.vertices[i], currentMesh.mins, currentMesh.maxs);
-    }
+    // The first frame in one copy, then its box, which starts at the origin,
+    // so always holds it. The box is kept in locals: widened through the
+    // object's own fields, it is stored and loaded again for every vertex.
+    if (firstFrame > 0) std::memcpy(currentMesh.vertices.data(), decoded.data(), firstFrame * sizeof(Vector3));
+    Vector3 mins = currentMesh.mins;
+    Vector3 maxs = currentMesh.maxs;
+    for (const Vector3& p : currentMesh.vertices) extendBounds(p, mins, maxs);
+    currentMesh.mins = mins;
+    currentMesh.maxs = maxs;
 
     for (std::size_t i = 0; i < texCoords.size(); ++i) {
         const md3::Md3TexCoord tc = texCoords[i];

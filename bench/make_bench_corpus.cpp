@@ -260,78 +260,63 @@ void keepAbove(ModelPlan& plan, std::int64_t floor) {
     }
 }
 
-enum class Kind { Prop, SmallAnimation, DetailedProp, Effect, Animated, Character, Hero };
+// How many models of a kind the folder has.
+enum class Count { Share, One, Rest };
 
+// One kind of model of the game's folder (see the top of the file). Each
+// range is from, to, both included; a range of one value draws no random
+// number.
 struct KindInfo {
-    Kind kind;
     const char* name;
-    double share;        // of the models
-    double taggedShare;  // of the models: those of this kind with tags
+    Count count;
+    double share;        // of the models, for Count::Share
+    double taggedShare;  // of the models of this kind: those with tags
+    int frames[2];
+    int surfaces[2];
+    int verts[2];  // of all its surfaces together, in one frame
+    double trianglesPerVertex;
+    int tags[2];  // of a model with tags
+    // One model in this many is made of 2 to 24 small surfaces of 10 to 40
+    // vertices instead (0: none).
+    int smallSurfacesOneIn;
+    // Its size in bytes, at least the first and below the second (0: no
+    // bound).
+    std::int64_t bytes[2];
 };
 
-// The shares of the game's folder (see the top of the file); props take
-// whatever the others leave, and there is always one hero.
+constexpr std::int64_t KB = 1024;
 const KindInfo kKinds[] = {
-    {Kind::SmallAnimation, "flicker", 0.029, 0.0},
-    {Kind::DetailedProp, "statue", 0.06, 0.013},
-    {Kind::Effect, "effect", 0.02, 0.0},
-    {Kind::Animated, "anim", 0.14, 0.14},
-    {Kind::Character, "char", 0.09, 0.09},
-    {Kind::Hero, "hero", 0.0, 0.0},
-    {Kind::Prop, "prop", 0.0, 0.046},
+    {"flicker", Count::Share, 0.029, 0.0, {4, 16}, {1, 1}, {12, 60}, 1.2, {0, 0}, 0, {0, 16 * KB}},
+    {"statue", Count::Share, 0.06, 0.22, {1, 1}, {1, 3}, {500, 900}, 1.7, {1, 1}, 0, {16 * KB, 64 * KB}},
+    {"effect", Count::Share, 0.02, 0.0, {200, 300}, {1, 2}, {24, 90}, 1.0, {0, 0}, 0, {64 * KB, 256 * KB}},
+    {"anim", Count::Share, 0.14, 1.0, {150, 250}, {1, 3}, {250, 500}, 1.8, {1, 1}, 0, {256 * KB, 1024 * KB}},
+    {"char", Count::Share, 0.09, 1.0, {200, 325}, {2, 5}, {550, 1000}, 1.8, {2, 3}, 0, {1024 * KB, 4096 * KB}},
+    {"hero", Count::One, 0.0, 1.0, {287, 287}, {4, 4}, {1900, 1900}, 1.8, {3, 3}, 0, {0, 0}},
+    {"prop", Count::Rest, 0.0, 0.07, {1, 1}, {1, 1}, {40, 260}, 1.6, {1, 2}, 4, {0, 16 * KB}},
 };
 
-ModelPlan planModel(Kind kind, bool tagged, Random& random) {
-    constexpr std::int64_t KB = 1024;
+int pick(Random& random, const int (&range)[2]) {
+    return range[0] == range[1] ? range[0] : random.between(range[0], range[1]);
+}
+
+// The random numbers are drawn in a fixed order, one statement each, so that
+// every compiler makes the same model.
+ModelPlan planModel(const KindInfo& kind, bool tagged, Random& random) {
     ModelPlan plan;
-    switch (kind) {
-    case Kind::Prop: {
-        // Mostly one surface of about 100 vertices; one in four has 2 to 24
-        // smaller ones.
-        const int surfaces = random.between(0, 3) == 0 ? random.between(2, random.between(4, 24)) : 1;
-        const int verts = surfaces == 1 ? random.between(40, 260) : surfaces * random.between(10, 40);
-        addSurfaces(plan, random, "prop", surfaces, verts, 1.6);
-        if (tagged) addTags(plan, random.between(1, 2));
-        keepBelow(plan, 16 * KB);
-        break;
+    plan.frames = pick(random, kind.frames);
+    int surfaces, verts;
+    if (kind.smallSurfacesOneIn > 0 && random.between(0, kind.smallSurfacesOneIn - 1) == 0) {
+        const int most = random.between(4, 24);
+        surfaces = random.between(2, most);
+        verts = surfaces * random.between(10, 40);
+    } else {
+        verts = pick(random, kind.verts);
+        surfaces = pick(random, kind.surfaces);
     }
-    case Kind::SmallAnimation:
-        plan.frames = random.between(4, 16);
-        addSurfaces(plan, random, "flicker", 1, random.between(12, 60), 1.2);
-        keepBelow(plan, 16 * KB);
-        break;
-    case Kind::DetailedProp:
-        addSurfaces(plan, random, "statue", random.between(1, 3), random.between(500, 900), 1.7);
-        if (tagged) addTags(plan, 1);
-        keepAbove(plan, 16 * KB);
-        keepBelow(plan, 64 * KB);
-        break;
-    case Kind::Effect:
-        plan.frames = random.between(200, 300);
-        addSurfaces(plan, random, "effect", random.between(1, 2), random.between(24, 90), 1.0);
-        keepAbove(plan, 64 * KB);
-        keepBelow(plan, 256 * KB);
-        break;
-    case Kind::Animated:
-        plan.frames = random.between(150, 250);
-        addSurfaces(plan, random, "anim", random.between(1, 3), random.between(250, 500), 1.8);
-        addTags(plan, 1);
-        keepAbove(plan, 256 * KB);
-        keepBelow(plan, 1024 * KB);
-        break;
-    case Kind::Character:
-        plan.frames = random.between(200, 325);
-        addSurfaces(plan, random, "char", random.between(2, 5), random.between(550, 1000), 1.8);
-        addTags(plan, random.between(2, 3));
-        keepAbove(plan, 1024 * KB);
-        keepBelow(plan, 4096 * KB);
-        break;
-    case Kind::Hero:
-        plan.frames = 287;
-        addSurfaces(plan, random, "hero", 4, 1900, 1.8);
-        addTags(plan, 3);
-        break;
-    }
+    addSurfaces(plan, random, kind.name, surfaces, verts, kind.trianglesPerVertex);
+    if (tagged) addTags(plan, pick(random, kind.tags));
+    if (kind.bytes[0] > 0) keepAbove(plan, kind.bytes[0]);
+    if (kind.bytes[1] > 0) keepBelow(plan, kind.bytes[1]);
     return plan;
 }
 
@@ -348,11 +333,11 @@ int makeModels(const std::string& folder, int count) {
     std::vector<Entry> entries;
     int others = 0;
     for (const KindInfo& info : kKinds) {
-        int n = info.kind == Kind::Hero   ? 1
-                : info.kind == Kind::Prop ? std::max(0, count - others)
-                                          : static_cast<int>(info.share * count + 0.5);
+        int n = info.count == Count::One    ? 1
+                : info.count == Count::Rest ? count - others
+                                            : static_cast<int>(info.share * count + 0.5);
         n = std::min(n, count - others);
-        const int tagged = std::min(n, static_cast<int>(info.taggedShare * count + 0.5));
+        const int tagged = static_cast<int>(info.taggedShare * n + 0.5);
         for (int i = 0; i < n; ++i) entries.push_back({&info, i < tagged});
         others += n;
     }
@@ -366,7 +351,7 @@ int makeModels(const std::string& folder, int count) {
     std::int64_t total = 0, inLarge = 0;
     int oneFrame = 0, withTags = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ModelPlan plan = planModel(entries[i].info->kind, entries[i].tagged, random);
+        const ModelPlan plan = planModel(*entries[i].info, entries[i].tagged, random);
         char name[64];
         std::snprintf(name, sizeof name, "%s_%04zu.md3", entries[i].info->name, i);
         if (!writeModel(folder + "/" + name, plan, random)) {

@@ -140,40 +140,45 @@ bool hasAvx512() {
 }
 #endif
 
+// Decodes a prefix of the records, as each kernel above does.
+using Kernel = std::size_t (*)(const unsigned char* in, std::size_t count, unsigned char* to);
+
+// The scalar kernel: it leaves every record to the scalar loop.
+std::size_t decodeNoPrefix(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+
+// The function of a kernel, or null when this build or processor lacks it.
+Kernel kernelFunction(DecodeKernel kernel) {
+    switch (kernel) {
+    case DecodeKernel::Scalar:
+        return decodeNoPrefix;
+#ifdef MD3_DECODE_SSE2
+    case DecodeKernel::Sse2:
+        return decodeSse2;
+#endif
+#ifdef MD3_DECODE_WIDE
+    case DecodeKernel::Avx2:
+        return hasAvx2() ? decodeAvx2 : nullptr;
+    case DecodeKernel::Avx512:
+        return hasAvx512() ? decodeAvx512 : nullptr;
+#endif
+    default:
+        return nullptr;
+    }
+}
+
+void decodeInPlace(Kernel kernel, void* block, std::size_t count) {
+    auto* to = static_cast<unsigned char*>(block);
+    const unsigned char* in = to + count * (sizeof(Vector3) - sizeof(Md3Vertex));
+    const std::size_t done = kernel(in, count, to);
+    decodeScalar(in + done * sizeof(Md3Vertex), count - done, to + done * sizeof(Vector3));
+}
+
 }  // namespace
 
 bool decodeVerticesInPlaceWith(DecodeKernel kernel, void* block, std::size_t count) {
-    auto* to = static_cast<unsigned char*>(block);
-    const unsigned char* in = to + count * (sizeof(Vector3) - sizeof(Md3Vertex));
-    std::size_t done = 0;
-    switch (kernel) {
-    case DecodeKernel::Scalar:
-        break;
-    case DecodeKernel::Sse2:
-#ifdef MD3_DECODE_SSE2
-        done = decodeSse2(in, count, to);
-        break;
-#else
-        return false;
-#endif
-    case DecodeKernel::Avx2:
-#ifdef MD3_DECODE_WIDE
-        if (!hasAvx2()) return false;
-        done = decodeAvx2(in, count, to);
-        break;
-#else
-        return false;
-#endif
-    case DecodeKernel::Avx512:
-#ifdef MD3_DECODE_WIDE
-        if (!hasAvx512()) return false;
-        done = decodeAvx512(in, count, to);
-        break;
-#else
-        return false;
-#endif
-    }
-    decodeScalar(in + done * sizeof(Md3Vertex), count - done, to + done * sizeof(Vector3));
+    const Kernel function = kernelFunction(kernel);
+    if (function == nullptr) return false;
+    decodeInPlace(function, block, count);
     return true;
 }
 
@@ -190,8 +195,8 @@ DecodeKernel widestDecodeKernel() {
 }
 
 void decodeVerticesInPlace(void* block, std::size_t count) {
-    static const DecodeKernel widest = widestDecodeKernel();
-    decodeVerticesInPlaceWith(widest, block, count);
+    static const Kernel widest = kernelFunction(widestDecodeKernel());
+    decodeInPlace(widest, block, count);
 }
 
 }  // namespace md3

@@ -139,14 +139,17 @@ Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t r
     if (records == 0) return Outcome::Loaded;
     Outcome outcome = claimBlock(position, records, md3::kVertexSize);
     if (outcome != Outcome::Loaded) return outcome;
-    const std::int64_t piece = std::min<std::int64_t>(records, kVertexPiece);
-    if (!decoded.resize(records) || !vertices.resize(piece)) return Outcome::OutOfMemory;
+    if (!decoded.resize(records)) return Outcome::OutOfMemory;
     auto* to = static_cast<unsigned char*>(decoded.data());
-    for (std::int64_t done = 0; done < records; done += piece) {
-        const std::size_t count = static_cast<std::size_t>(std::min(records - done, piece));
-        const std::size_t want = count * sizeof(md3::Md3Vertex);
-        if (!readAt(position + done * md3::kVertexSize, vertices.data(), want)) return Outcome::Corrupt;
-        md3::decodeVertices(vertices.data(), count, to);
+    for (std::int64_t done = 0; done < records; done += kVertexPiece) {
+        const std::size_t count = static_cast<std::size_t>(std::min(records - done, kVertexPiece));
+        // The piece's records land in the back of the memory that takes
+        // their values, and are decoded there in place.
+        unsigned char* piece = to + count * (sizeof(md3::Vector3) - sizeof(md3::Md3Vertex));
+        if (!readAt(position + done * md3::kVertexSize, piece, count * sizeof(md3::Md3Vertex))) {
+            return Outcome::Corrupt;
+        }
+        md3::decodeVerticesInPlace(to, count);
         to += count * sizeof(md3::Vector3);
     }
     return Outcome::Loaded;
@@ -221,11 +224,15 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
         return false;
     }
 
-    // The box of the first frame; it starts at the origin, so always holds it.
-    for (std::size_t i = 0; i < firstFrame; ++i) {
-        currentMesh.vertices[i] = decoded[i];
-        extendBounds(currentMesh.vertices[i], currentMesh.mins, currentMesh.maxs);
-    }
+    // The first frame in one copy, then its box, which starts at the origin,
+    // so always holds it. The box is kept in locals: widened through the
+    // object's own fields, it is stored and loaded again for every vertex.
+    if (firstFrame > 0) std::memcpy(currentMesh.vertices.data(), decoded.data(), firstFrame * sizeof(Vector3));
+    Vector3 mins = currentMesh.mins;
+    Vector3 maxs = currentMesh.maxs;
+    for (const Vector3& p : currentMesh.vertices) extendBounds(p, mins, maxs);
+    currentMesh.mins = mins;
+    currentMesh.maxs = maxs;
 
     for (std::size_t i = 0; i < texCoords.size(); ++i) {
         const md3::Md3TexCoord tc = texCoords[i];

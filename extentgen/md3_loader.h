@@ -9,8 +9,9 @@
 //
 // Memory: besides the Model, the loader holds one surface at a time, as its
 // vertices of every frame decoded (12 bytes per vertex and frame) and its
-// other blocks as read; the vertex records themselves pass through a piece
-// of 128 KiB. No model file is ever held whole, except one of at most 64 KiB.
+// other blocks as read; the vertex records are read into the memory of their
+// decoded values. No model file is ever held whole, except one of at most
+// 64 KiB.
 #pragma once
 
 #include <cstdint>
@@ -85,13 +86,15 @@ private:
     RecordScratch<md3::Md3Shader> shaders;
     RecordScratch<md3::Md3TexCoord> texCoords;
     RecordScratch<md3::Md3Triangle> triangles;
-    // The vertex records are read a piece of this many at a time and each
-    // piece is decoded at once, while it is still in the processor's cache:
-    // reading a surface's records whole and decoding them afterwards is
-    // slower (bench/run) and holds 8 bytes more per vertex.
-    static constexpr std::int64_t kVertexPiece = 16384;
-    RecordScratch<md3::Md3Vertex> vertices;
     // The surface's vertices of every frame, decoded, frame after frame.
+    // The vertex records are read a piece of this many at a time straight
+    // into this memory, into the back of the 12 bytes per record that their
+    // values take, and each piece is decoded there at once, while it is
+    // still in the processor's cache (768 KiB with its values). Reading a
+    // surface's records whole and decoding them afterwards is slower and
+    // holds 8 bytes more per vertex; reading them into a buffer of their own
+    // costs a pass over that buffer (bench/run).
+    static constexpr std::int64_t kVertexPiece = 65536;
     RecordScratch<md3::Vector3> decoded;
 };
 

@@ -14,17 +14,18 @@ namespace extentgen {
 //
 // Two costs of a plain, zero-filled array that is released after every block
 // are avoided, both measured on the benchmark corpus (bench/run):
-// - Zero-filling. Every record is read over by the file read that follows,
-//   and a read that comes up short fails the whole load, so the zeros would
-//   never be seen; filling them costs a pass over memory as large as the
-//   block.
+// - Zero-filling. Every record is read over by the file read that follows
+//   (the decoded vertices: by their decoding, from records read into the
+//   same memory), and a read that comes up short fails the whole load, so
+//   the zeros would never be seen; filling them costs a pass over memory as
+//   large as the block.
 // - Fresh memory. A block released and reserved again for the next surface or
 //   model comes back as new pages that the system must map and clear once
 //   more. Kept storage grows to the largest block seen and is then reused;
 //   it grows by realloc, which for large blocks remaps the pages already in
 //   use instead of asking for all of them anew.
 // The records are held as raw bytes and copied out whole, one at a time, so
-// no record is ever touched before the file has filled it.
+// no record is ever touched before the file (or the decoding) has filled it.
 template <typename T>
 class RecordScratch {
 public:

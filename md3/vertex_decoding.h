@@ -20,18 +20,31 @@ inline Vector3 decodeVertex(const Md3Vertex& v) {
     return Vector3(decodeCoordinate(v.x), decodeCoordinate(v.y), decodeCoordinate(v.z));
 }
 
-// Decodes `count` raw Md3Vertex records (8 bytes each, as read from a file)
-// into `count` Vector3 values (12 bytes each: x, y, z as float32) at `out`.
-// The result is bit for bit that of decodeVertex on each record; this is the
-// loader's inner loop, run for every vertex of every frame, so it works on
-// several vertices at a time with the widest kernel that the processor has.
-void decodeVertices(const void* records, std::size_t count, void* out);
+// Decodes `count` raw Md3Vertex records in place. `block` holds count * 12
+// bytes; on entry the records (8 bytes each, as read from a file) fill its
+// last count * 8 bytes, and on return it holds the `count` decoded Vector3
+// values (x, y, z as float32), record after record, bit for bit those of
+// decodeVertex on each record. Nothing outside the block is touched.
+//
+// This is the loader's inner loop, run for every vertex of every frame: the
+// records are read straight into the memory that receives their values, so
+// they are decoded while still in the processor's cache and pass through no
+// other buffer. It works on several records at a time with the widest kernel
+// that the processor has.
+void decodeVerticesInPlace(void* block, std::size_t count);
 
-// The kernels behind decodeVertices, each of which must give the same bytes.
-enum class DecodeKernel { Scalar, Sse2, Avx2 };
+// The kernels behind decodeVerticesInPlace, each of which must give the same
+// bytes. Every kernel reads a group of records before it writes their values
+// and writes nothing beyond them, which is what makes decoding in place safe:
+// record i lies at byte 4 * count + 8 * i, past the end of value i - 1.
+enum class DecodeKernel { Scalar, Sse2, Avx2, Avx512 };
 
-// decodeVertices with the given kernel; false, with nothing written, when
-// this build or this processor has no such kernel.
-bool decodeVerticesWith(DecodeKernel kernel, const void* records, std::size_t count, void* out);
+// decodeVerticesInPlace with the given kernel; false, with nothing written,
+// when this build or this processor has no such kernel.
+bool decodeVerticesInPlaceWith(DecodeKernel kernel, void* block, std::size_t count);
+
+// The kernel that decodeVerticesInPlace uses here: the widest that this build
+// and this processor have.
+DecodeKernel widestDecodeKernel();
 
 }  // namespace md3

@@ -72,6 +72,41 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     }
 }
 
+// The loader reads and decodes vertex records a piece of 65,536 at a time,
+// in place. A first frame that runs over a piece, with its extremes on both
+// sides of the seam and last, followed by a frame far outside it, shows a
+// piece read to or decoded from the wrong place.
+TEST(Md3Loader, FirstFrameAcrossThePiecesOfTheVertexBlock) {
+    constexpr std::size_t kVerts = 65536 + 3;
+    SurfaceShape surface;
+    surface.name = "wide";
+    surface.frames.assign(2, std::vector<std::array<std::int16_t, 3>>(kVerts, {0, 0, 0}));
+    surface.frames[0][65535] = {64, 0, 0};
+    surface.frames[0][65536] = {0, -128, 0};
+    surface.frames[0][kVerts - 1] = {0, 0, 192};
+    for (auto& v : surface.frames[1]) v = {9000, -9000, 9000};
+    surface.texCoords.assign(kVerts, {0.0f, 0.0f});
+    surface.triangles = {{0, 1, 2}};
+    ModelShape shape;
+    shape.surfaces = {surface};
+
+    TempFolder folder;
+    Md3Loader loader;
+    Model model;
+    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
+    const extentgen::ModelObject& object = model.objects.at(0);
+    ASSERT_EQ(object.vertices.size(), kVerts);
+    EXPECT_EQ(object.vertices[65535].x, 1.0f);
+    EXPECT_EQ(object.vertices[65536].y, -2.0f);
+    EXPECT_EQ(object.vertices[kVerts - 1].z, 3.0f);
+    EXPECT_EQ(object.maxs.x, 1.0f);
+    EXPECT_EQ(object.mins.y, -2.0f);
+    EXPECT_EQ(object.maxs.z, 3.0f);
+    EXPECT_EQ(object.mins.x, 0.0f);
+    EXPECT_EQ(object.maxs.y, 0.0f);
+    EXPECT_EQ(object.mins.z, 0.0f);
+}
+
 TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     ModelShape shape;
     shape.frames = 3;

@@ -1,6 +1,6 @@
 // Vertex decoding: the one-record decoding is the exact quotient, and each
-// bulk kernel that this build and processor have gives the same bytes and
-// writes nothing outside its output.
+// bulk kernel that this build and processor have gives the same bytes in
+// place and writes nothing outside its block.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,7 +15,32 @@ namespace {
 
 constexpr unsigned char kGuard = 0xCD;
 
-TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecoding) {
+// The kernels that this build and this processor must have, found out apart
+// from the code under test, so that a kernel which wrongly declines is a
+// failure and not a skipped case.
+std::vector<DecodeKernel> kernelsThatMustRun() {
+    std::vector<DecodeKernel> kernels = {DecodeKernel::Scalar};
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    kernels.push_back(DecodeKernel::Sse2);
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2")) kernels.push_back(DecodeKernel::Avx2);
+    if (__builtin_cpu_supports("avx512f")) kernels.push_back(DecodeKernel::Avx512);
+#endif
+    return kernels;
+}
+
+const char* kernelName(DecodeKernel kernel) {
+    switch (kernel) {
+    case DecodeKernel::Scalar: return "scalar";
+    case DecodeKernel::Sse2: return "SSE2";
+    case DecodeKernel::Avx2: return "AVX2";
+    case DecodeKernel::Avx512: return "AVX-512";
+    }
+    return "?";
+}
+
+TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecodingInPlace) {
     // Every int16 value in each coordinate, with the n bytes set so that a
     // kernel that let them through would show.
     std::vector<Md3Vertex> records(65536 + 5);
@@ -36,40 +61,34 @@ TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecoding) {
         std::memcpy(&expected[i * sizeof(Vector3)], &v, sizeof v);
     }
 
-    // Input and output one byte off alignment, as well as aligned; counts
-    // around every kernel's step, so each tail path runs.
-    std::vector<unsigned char> input(records.size() * sizeof(Md3Vertex) + 1);
-    const struct {
-        DecodeKernel kernel;
-        const char* name;
-    } kernels[] = {{DecodeKernel::Scalar, "scalar"}, {DecodeKernel::Sse2, "SSE2"}, {DecodeKernel::Avx2, "AVX2"}};
-    const std::size_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, records.size()};
-    int ran = 0;
-    for (const auto& k : kernels) {
+    // Blocks one byte off alignment, as well as aligned; counts around every
+    // kernel's step, so each tail path runs, and one of every record.
+    const std::size_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, records.size()};
+    for (DecodeKernel kernel : kernelsThatMustRun()) {
         for (std::size_t offset = 0; offset < 2; ++offset) {
-            std::memcpy(&input[offset], records.data(), records.size() * sizeof(Md3Vertex));
             for (std::size_t count : counts) {
-                SCOPED_TRACE(std::string(k.name) + ", offset " + std::to_string(offset) + ", count " +
-                             std::to_string(count));
+                SCOPED_TRACE(std::string(kernelName(kernel)) + ", offset " + std::to_string(offset) +
+                             ", count " + std::to_string(count));
                 const std::size_t bytes = count * sizeof(Vector3);
-                std::vector<unsigned char> output(offset + bytes + 64, kGuard);
-                if (!decodeVerticesWith(k.kernel, &input[offset], count, &output[offset])) break;
-                ++ran;
-                ASSERT_EQ(0, std::memcmp(&output[offset], expected.data(), bytes));
-                for (std::size_t i = 0; i < output.size(); ++i) {
+                std::vector<unsigned char> block(offset + bytes + 64, kGuard);
+                std::memcpy(&block[offset + count * 4], records.data(), count * sizeof(Md3Vertex));
+                ASSERT_TRUE(decodeVerticesInPlaceWith(kernel, &block[offset], count));
+                ASSERT_EQ(0, std::memcmp(&block[offset], expected.data(), bytes));
+                for (std::size_t i = 0; i < block.size(); ++i) {
                     if (i < offset || i >= offset + bytes) {
-                        ASSERT_EQ(kGuard, output[i]) << "byte " << i;
+                        ASSERT_EQ(kGuard, block[i]) << "byte " << i;
                     }
                 }
             }
         }
     }
-    EXPECT_GE(ran, 2 * static_cast<int>(sizeof counts / sizeof counts[0]));  // at least the scalar kernel
 
-    // The kernel that the loader uses agrees too.
-    std::vector<unsigned char> output(expected.size());
-    decodeVertices(records.data(), records.size(), output.data());
-    EXPECT_EQ(output, expected);
+    // The loader's entry point uses the widest kernel there is, and agrees.
+    EXPECT_EQ(kernelsThatMustRun().back(), widestDecodeKernel());
+    std::vector<unsigned char> block(expected.size());
+    std::memcpy(&block[records.size() * 4], records.data(), records.size() * sizeof(Md3Vertex));
+    decodeVerticesInPlace(block.data(), records.size());
+    EXPECT_EQ(block, expected);
 }
 
 }  // namespace

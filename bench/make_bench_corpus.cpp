@@ -1,0 +1,399 @@
+// Writes a folder of models shaped like a released game's, for the benchmark:
+//
+//   make_bench_corpus models FOLDER [COUNT]   COUNT models (default 1131)
+//   make_bench_corpus large FOLDER            one large model, large.md3
+//
+// The folder follows the shape of a real game's model folder (1,131 models,
+// 279 MiB), by share of the models:
+//   69%  below 16 KB: props, mostly one frame and one surface of about 100
+//        vertices, some with up to 24 surfaces; a few (3%) animated over a
+//        handful of frames
+//    6%  16 to 64 KB: detailed props, one frame, about two surfaces, about
+//        700 vertices
+//    2%  64 to 256 KB: effects, about 250 frames of a few vertices
+//   14%  256 KB to 1 MB: animated models, about 200 frames, one to three
+//        surfaces, about 400 vertices a frame, one tag
+//    9%  1 to 4 MB: characters, 200 to 325 frames, two to five surfaces,
+//        about 850 vertices a frame, two or three tags
+//        and one model of 4.3 MB: 287 frames, four surfaces, about 1,900
+//        vertices a frame
+// 29% of the models have tags, 72% have one frame, and most of the bytes lie
+// in the models above 256 KB. The large model is a single surface of 4,096
+// vertices over 8,000 frames (about 265 MB), the worst case for memory since
+// a model is loaded one surface at a time; it is made on its own.
+//
+// The output depends on nothing but the arguments: the random numbers come
+// from a fixed seed and a generator of our own, so two runs give the same
+// bytes on every platform.
+//
+// The file layout mirrors tests/md3_builder.h (header, frames, the tags of
+// every frame, then each surface with its header, shaders, triangles, texture
+// coordinates and vertex frames), but every record is streamed to the file as
+// it is made, so even the large model needs no more than a frame's worth of
+// memory.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "md3/records.h"
+
+namespace {
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [lo, hi].
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
+    float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1u << 24); }
+
+private:
+    std::uint64_t state_;
+};
+
+struct SurfacePlan {
+    std::string name;
+    int verts = 0;
+    int triangles = 0;
+    int shaders = 1;
+};
+
+struct ModelPlan {
+    int frames = 1;
+    std::vector<std::string> tags;
+    std::vector<SurfacePlan> surfaces;
+};
+
+// Writes records through one large stdio buffer.
+class Writer {
+public:
+    explicit Writer(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    }
+    ~Writer() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool ok() const { return file_ != nullptr && !failed_; }
+    template <typename T>
+    void put(const T& record) { putBytes(&record, sizeof record); }
+    void putBytes(const void* bytes, std::size_t size) {
+        if (file_ == nullptr || std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+    }
+    bool close() {
+        if (file_ == nullptr) return false;
+        bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed && !failed_;
+    }
+
+private:
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
+void copyName(char* field, const std::string& name) {
+    std::memcpy(field, name.data(), std::min(name.size(), md3::kNameSize - 1));
+}
+
+// The tag record of frame `frame`: it drifts a little from frame to frame, as
+// an animated attachment point does.
+md3::Md3Tag makeTag(const std::string& name, int index, int frame) {
+    md3::Md3Tag tag;
+    copyName(tag.name, name);
+    const float t = static_cast<float>(frame % 64) / 64.0f;
+    tag.origin = md3::Vector3(4.0f * static_cast<float>(index) + t, 2.0f - t, 24.0f + 0.5f * t);
+    const float axis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(tag.axis, axis, sizeof axis);
+    return tag;
+}
+
+std::int64_t surfaceBytes(const SurfacePlan& s, int frames) {
+    return md3::kSurfaceSize + md3::kShaderSize * s.shaders + md3::kTriangleSize * s.triangles +
+           md3::kTexCoordSize * s.verts + md3::kVertexSize * static_cast<std::int64_t>(s.verts) * frames;
+}
+
+// Streams one model to `path`. Vertex positions are a random rest pose, moved
+// a little in each frame; texture coordinates and triangle corners are random.
+bool writeModel(const std::string& path, const ModelPlan& plan, Random& random) {
+    Writer out(path);
+    if (!out.ok()) return false;
+
+    md3::Md3Header header;
+    std::memcpy(header.magic, md3::kMagic, sizeof header.magic);
+    header.version = md3::kVersion;
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    std::memcpy(header.unused8, base.data(), std::min<std::size_t>(base.size(), md3::kNameSize - 1));
+    header.numOfFrames = plan.frames;
+    header.numOfTags = static_cast<std::int32_t>(plan.tags.size());
+    header.numOfSurfaces = static_cast<std::int32_t>(plan.surfaces.size());
+    header.ofsTags = static_cast<std::int32_t>(md3::kHeaderSize + md3::kFrameSize * plan.frames);
+    out.put(header);
+
+    for (int f = 0; f < plan.frames; ++f) {
+        md3::Md3Frame frame;
+        std::memset(frame.bytes, f & 0xFF, sizeof frame.bytes);
+        out.put(frame);
+    }
+    for (int f = 0; f < plan.frames; ++f) {
+        for (std::size_t t = 0; t < plan.tags.size(); ++t) out.put(makeTag(plan.tags[t], static_cast<int>(t), f));
+    }
+
+    std::vector<md3::Md3Vertex> rest, frame;
+    for (const SurfacePlan& s : plan.surfaces) {
+        md3::Md3Surface mesh;
+        std::memcpy(mesh.unused0, md3::kMagic, sizeof mesh.unused0);
+        copyName(mesh.name, s.name);
+        mesh.numOfFrames = plan.frames;
+        mesh.numOfShaders = s.shaders;
+        mesh.numOfVerts = s.verts;
+        mesh.numOfTriangles = s.triangles;
+        std::int64_t at = md3::kSurfaceSize + md3::kShaderSize * s.shaders;
+        mesh.ofsTriangles = static_cast<std::int32_t>(at);
+        at += md3::kTriangleSize * s.triangles;
+        mesh.ofsTexCoords = static_cast<std::int32_t>(at);
+        at += md3::kTexCoordSize * s.verts;
+        mesh.ofsVertices = static_cast<std::int32_t>(at);
+        mesh.ofsEnd = static_cast<std::int32_t>(surfaceBytes(s, plan.frames));
+        out.put(mesh);
+
+        for (int i = 0; i < s.shaders; ++i) {
+            md3::Md3Shader shader;
+            copyName(reinterpret_cast<char*>(shader.bytes), "textures/" + s.name);
+            out.put(shader);
+        }
+        for (int i = 0; i < s.triangles; ++i) {
+            md3::Md3Triangle triangle;
+            for (auto& index : triangle.indices) index = random.between(0, s.verts - 1);
+            out.put(triangle);
+        }
+        for (int i = 0; i < s.verts; ++i) {
+            md3::Md3TexCoord tc;
+            tc.u = random.unit();
+            tc.v = random.unit();
+            out.put(tc);
+        }
+
+        // Positions within about ±40 units (stored ×64), with a random normal.
+        rest.assign(static_cast<std::size_t>(s.verts), md3::Md3Vertex());
+        for (md3::Md3Vertex& v : rest) {
+            v.x = static_cast<std::int16_t>(random.between(-2560, 2560));
+            v.y = static_cast<std::int16_t>(random.between(-2560, 2560));
+            v.z = static_cast<std::int16_t>(random.between(0, 4608));
+            v.unused6[0] = static_cast<std::uint8_t>(random.next());
+            v.unused6[1] = static_cast<std::uint8_t>(random.next());
+        }
+        frame = rest;
+        for (int f = 0; f < plan.frames; ++f) {
+            const int sway = (f % 32) - 16;
+            for (std::size_t i = 0; i < rest.size(); ++i) {
+                frame[i].x = static_cast<std::int16_t>(rest[i].x + sway * static_cast<int>(i % 5));
+                frame[i].z = static_cast<std::int16_t>(rest[i].z + sway);
+            }
+            out.putBytes(frame.data(), frame.size() * sizeof(md3::Md3Vertex));
+        }
+    }
+    return out.close();
+}
+
+const char* const kTagNames[] = {"tag_head", "tag_torso", "tag_weapon", "tag_flash", "tag_barrel", "tag_light"};
+
+std::int64_t modelBytes(const ModelPlan& plan) {
+    std::int64_t bytes = md3::kHeaderSize + md3::kFrameSize * plan.frames +
+                         md3::kTagSize * plan.frames * static_cast<std::int64_t>(plan.tags.size());
+    for (const SurfacePlan& s : plan.surfaces) bytes += surfaceBytes(s, plan.frames);
+    return bytes;
+}
+
+void addTags(ModelPlan& plan, int count) {
+    for (int t = 0; t < count; ++t) plan.tags.push_back(kTagNames[t]);
+}
+
+// Splits `verts` vertices over the plan's surfaces, unevenly, about
+// `trianglesPerVertex` triangles to a vertex.
+void addSurfaces(ModelPlan& plan, Random& random, const std::string& kind, int surfaces, int verts,
+                 double trianglesPerVertex) {
+    std::vector<int> weights;
+    int total = 0;
+    for (int s = 0; s < surfaces; ++s) total += weights.emplace_back(random.between(1, 4));
+    for (int s = 0; s < surfaces; ++s) {
+        SurfacePlan surface;
+        surface.name = kind + "_" + std::to_string(s);
+        surface.verts = std::max(3, verts * weights[static_cast<std::size_t>(s)] / total);
+        surface.triangles = std::max(1, static_cast<int>(surface.verts * trianglesPerVertex));
+        plan.surfaces.push_back(surface);
+    }
+}
+
+// Scales the plan's vertex and triangle counts down until the model is
+// smaller than `limit` bytes, so that it stays in its size class.
+void keepBelow(ModelPlan& plan, std::int64_t limit) {
+    while (modelBytes(plan) >= limit) {
+        for (SurfacePlan& s : plan.surfaces) {
+            s.verts = std::max(3, s.verts * 9 / 10);
+            s.triangles = std::max(1, s.triangles * 9 / 10);
+        }
+    }
+}
+
+// Scales them up until the model is at least `floor` bytes.
+void keepAbove(ModelPlan& plan, std::int64_t floor) {
+    while (modelBytes(plan) < floor) {
+        for (SurfacePlan& s : plan.surfaces) {
+            s.verts += std::max(1, s.verts / 10);
+            s.triangles += std::max(1, s.triangles / 10);
+        }
+    }
+}
+
+// How many models of a kind the folder has.
+enum class Count { Share, One, Rest };
+
+// One kind of model of the game's folder (see the top of the file). Each
+// range is from, to, both included; a range of one value draws no random
+// number.
+struct KindInfo {
+    const char* name;
+    Count count;
+    double share;        // of the models, for Count::Share
+    double taggedShare;  // of the models of this kind: those with tags
+    int frames[2];
+    int surfaces[2];
+    int verts[2];  // of all its surfaces together, in one frame
+    double trianglesPerVertex;
+    int tags[2];  // of a model with tags
+    // One model in this many is made of 2 to 24 small surfaces of 10 to 40
+    // vertices instead (0: none).
+    int smallSurfacesOneIn;
+    // Its size in bytes, at least the first and below the second (0: no
+    // bound).
+    std::int64_t bytes[2];
+};
+
+constexpr std::int64_t KB = 1024;
+const KindInfo kKinds[] = {
+    {"flicker", Count::Share, 0.029, 0.0, {4, 16}, {1, 1}, {12, 60}, 1.2, {0, 0}, 0, {0, 16 * KB}},
+    {"statue", Count::Share, 0.06, 0.22, {1, 1}, {1, 3}, {500, 900}, 1.7, {1, 1}, 0, {16 * KB, 64 * KB}},
+    {"effect", Count::Share, 0.02, 0.0, {200, 300}, {1, 2}, {24, 90}, 1.0, {0, 0}, 0, {64 * KB, 256 * KB}},
+    {"anim", Count::Share, 0.14, 1.0, {150, 250}, {1, 3}, {250, 500}, 1.8, {1, 1}, 0, {256 * KB, 1024 * KB}},
+    {"char", Count::Share, 0.09, 1.0, {200, 325}, {2, 5}, {550, 1000}, 1.8, {2, 3}, 0, {1024 * KB, 4096 * KB}},
+    {"hero", Count::One, 0.0, 1.0, {287, 287}, {4, 4}, {1900, 1900}, 1.8, {3, 3}, 0, {0, 0}},
+    {"prop", Count::Rest, 0.0, 0.07, {1, 1}, {1, 1}, {40, 260}, 1.6, {1, 2}, 4, {0, 16 * KB}},
+};
+
+int pick(Random& random, const int (&range)[2]) {
+    return range[0] == range[1] ? range[0] : random.between(range[0], range[1]);
+}
+
+// The random numbers are drawn in a fixed order, one statement each, so that
+// every compiler makes the same model.
+ModelPlan planModel(const KindInfo& kind, bool tagged, Random& random) {
+    ModelPlan plan;
+    plan.frames = pick(random, kind.frames);
+    int surfaces, verts;
+    if (kind.smallSurfacesOneIn > 0 && random.between(0, kind.smallSurfacesOneIn - 1) == 0) {
+        const int most = random.between(4, 24);
+        surfaces = random.between(2, most);
+        verts = surfaces * random.between(10, 40);
+    } else {
+        verts = pick(random, kind.verts);
+        surfaces = pick(random, kind.surfaces);
+    }
+    addSurfaces(plan, random, kind.name, surfaces, verts, kind.trianglesPerVertex);
+    if (tagged) addTags(plan, pick(random, kind.tags));
+    if (kind.bytes[0] > 0) keepAbove(plan, kind.bytes[0]);
+    if (kind.bytes[1] > 0) keepBelow(plan, kind.bytes[1]);
+    return plan;
+}
+
+int makeModels(const std::string& folder, int count) {
+    if (count < 1) {
+        std::fprintf(stderr, "make_bench_corpus: COUNT must be at least 1\n");
+        return 2;
+    }
+    // How many of each kind, and how many of them carry tags.
+    struct Entry {
+        const KindInfo* info;
+        bool tagged;
+    };
+    std::vector<Entry> entries;
+    int others = 0;
+    for (const KindInfo& info : kKinds) {
+        int n = info.count == Count::One    ? 1
+                : info.count == Count::Rest ? count - others
+                                            : static_cast<int>(info.share * count + 0.5);
+        n = std::min(n, count - others);
+        const int tagged = static_cast<int>(info.taggedShare * n + 0.5);
+        for (int i = 0; i < n; ++i) entries.push_back({&info, i < tagged});
+        others += n;
+    }
+
+    // A fixed shuffle, so that the kinds and the tagged ones are spread.
+    Random random(0x6D6433636F727075ull);
+    for (std::size_t i = entries.size(); i > 1; --i) {
+        std::swap(entries[i - 1], entries[static_cast<std::size_t>(random.next() % i)]);
+    }
+
+    std::int64_t total = 0, inLarge = 0;
+    int oneFrame = 0, withTags = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ModelPlan plan = planModel(*entries[i].info, entries[i].tagged, random);
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%04zu.md3", entries[i].info->name, i);
+        if (!writeModel(folder + "/" + name, plan, random)) {
+            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s\n", folder.c_str(), name);
+            return 1;
+        }
+        const std::int64_t bytes = modelBytes(plan);
+        total += bytes;
+        if (bytes > 256 * 1024) inLarge += bytes;
+        oneFrame += plan.frames == 1;
+        withTags += !plan.tags.empty();
+    }
+    std::printf("%d models, %.1f MB (%.0f%% in models above 256 KB); %.0f%% with one frame, %.0f%% with tags\n",
+                count, static_cast<double>(total) / 1e6, 100.0 * static_cast<double>(inLarge) / static_cast<double>(total),
+                100.0 * oneFrame / count, 100.0 * withTags / count);
+    return 0;
+}
+
+int makeLarge(const std::string& folder) {
+    Random random(0x6C61726765ull);
+    ModelPlan plan;
+    plan.frames = 8000;
+    plan.tags = {"tag_head", "tag_weapon"};
+    SurfacePlan surface;
+    surface.name = "body";
+    surface.verts = 4096;
+    surface.triangles = 8000;
+    plan.surfaces.push_back(surface);
+    if (!writeModel(folder + "/large.md3", plan, random)) {
+        std::fprintf(stderr, "make_bench_corpus: cannot write %s/large.md3\n", folder.c_str());
+        return 1;
+    }
+    std::printf("large.md3, %.1f MB\n", static_cast<double>(modelBytes(plan)) / 1e6);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 2 ? argv[1] : "";
+    if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1131);
+    if (what == "large" && argc == 3) return makeLarge(argv[2]);
+    std::fprintf(stderr, "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large FOLDER\n");
+    return 2;
+}

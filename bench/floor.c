@@ -11,6 +11,11 @@
  *               header and those bytes, and print attachgen's three flushed
  *               lines.
  *
+ *   floor all replace, floor tags replace
+ *               the same, with each side file replaced whole as the tools
+ *               replace theirs: written under a temporary name beside it
+ *               and renamed over it when complete.
+ *
  * Each console line is one write, as a flushed line is. The side files are
  * named <model>.floor; bench/run removes them. POSIX only, like bench/run. */
 #include <dirent.h>
@@ -85,6 +90,7 @@ static void floor_tags(int fd, int side) {
 
 int main(int argc, char **argv) {
     int all = argc > 1 && strcmp(argv[1], "all") == 0;
+    int replace = argc > 2 && strcmp(argv[2], "replace") == 0;
     DIR *d = opendir(".");
     if (d == NULL) return 1;
     struct dirent *e;
@@ -94,16 +100,20 @@ int main(int argc, char **argv) {
         line(e->d_name);
         int fd = open(e->d_name, O_RDONLY);
         if (fd < 0) continue;
-        char out[600];
+        char out[600], temporary[640];
         snprintf(out, sizeof out, "%.*s.floor", (int)(n - 4), e->d_name);
-        int side = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", out, (long)getpid());
+        int side = open(replace ? temporary : out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         line(out);
         if (all) {
             floor_all(fd, side);
         } else {
             floor_tags(fd, side);
         }
-        if (side >= 0) close(side);
+        if (side >= 0) {
+            close(side);
+            if (replace) rename(temporary, out);
+        }
         close(fd);
         line("done");
     }

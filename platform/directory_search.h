@@ -24,11 +24,20 @@ public:
     bool next(std::string& name);
     // Ends the search; may be called any number of times.
     void end();
+    // True when the last first() or next() that gave no name ended on an
+    // error (the folder could not be read) rather than on the last entry.
+    bool failed() const { return failed_; }
 
 private:
     struct State;
     std::unique_ptr<State> state_;
     std::string pattern_;
+    bool failed_ = false;
 };
+
+// Makes `path` the current directory, the one every search looks in. False
+// when it cannot be entered (it does not exist, is no folder, or may not be
+// entered).
+bool enterFolder(const std::string& path);
 
 }  // namespace platform

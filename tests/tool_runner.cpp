@@ -31,11 +31,15 @@ std::string envOr(const char* name, const std::string& fallback) {
 std::string defaultCommand(const std::string& tool) {
     if (tool == "extentgen") return EXTENTGEN_BINARY;
     if (tool == "attachgen") return ATTACHGEN_BINARY;
+    if (tool == "sidecheck") return SIDECHECK_BINARY;
     throw std::invalid_argument("unknown tool " + tool);
 }
 
 const char* settingFor(const std::string& tool) {
-    return tool == "extentgen" ? "EXTENTGEN_COMMAND" : "ATTACHGEN_COMMAND";
+    if (tool == "extentgen") return "EXTENTGEN_COMMAND";
+    if (tool == "attachgen") return "ATTACHGEN_COMMAND";
+    if (tool == "sidecheck") return "SIDECHECK_COMMAND";
+    throw std::invalid_argument("unknown tool " + tool);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/directory_search.h"
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/pattern.h"
 
@@ -17,22 +20,30 @@ DirectorySearch::~DirectorySearch() { end(); }
 bool DirectorySearch::first(const std::string& pattern, std::string& name) {
     end();
     pattern_ = pattern;
+    failed_ = false;
     state_->dir = opendir(".");
-    if (state_->dir == nullptr) return false;
+    if (state_->dir == nullptr) {
+        failed_ = true;
+        return false;
+    }
     return next(name);
 }
 
 bool DirectorySearch::next(std::string& name) {
     if (state_->dir == nullptr) return false;
     // readdir returns null both at the end and on an error; either ends the
-    // search.
-    while (const dirent* entry = readdir(state_->dir)) {
+    // search, and only an error sets errno.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(state_->dir);
+        if (entry == nullptr) break;
         std::string candidate(entry->d_name);
         if (matchesPattern(candidate, pattern_)) {
             name = candidate;
             return true;
         }
     }
+    failed_ = errno != 0;
     return false;
 }
 
@@ -42,5 +53,7 @@ void DirectorySearch::end() {
         state_->dir = nullptr;
     }
 }
+
+bool enterFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 }  // namespace platform

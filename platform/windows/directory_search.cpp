@@ -24,6 +24,17 @@ struct DirectorySearch::State {
     }
 };
 
+namespace {
+
+// After a failed FindFirstFileA or FindNextFileA: true when the failure was
+// an error rather than the end of the entries (or no entry at all).
+bool searchError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES;
+}
+
+}  // namespace
+
 DirectorySearch::DirectorySearch() : state_(new State) {}
 
 DirectorySearch::~DirectorySearch() { end(); }
@@ -31,17 +42,24 @@ DirectorySearch::~DirectorySearch() { end(); }
 bool DirectorySearch::first(const std::string& pattern, std::string& name) {
     end();
     pattern_ = pattern;
+    failed_ = false;
     state_->handle = FindFirstFileA(pattern.c_str(), &state_->entry);
-    if (state_->handle == INVALID_HANDLE_VALUE) return false;
-    return state_->deliverMatching(pattern_, name);
+    if (state_->handle == INVALID_HANDLE_VALUE) {
+        failed_ = searchError();
+        return false;
+    }
+    if (state_->deliverMatching(pattern_, name)) return true;
+    failed_ = searchError();
+    return false;
 }
 
 bool DirectorySearch::next(std::string& name) {
     if (state_->handle == INVALID_HANDLE_VALUE) return false;
     // FindNextFileA fails both at the end and on an error; either ends the
     // search.
-    if (!FindNextFileA(state_->handle, &state_->entry)) return false;
-    return state_->deliverMatching(pattern_, name);
+    if (FindNextFileA(state_->handle, &state_->entry) && state_->deliverMatching(pattern_, name)) return true;
+    failed_ = searchError();
+    return false;
 }
 
 void DirectorySearch::end() {
@@ -50,5 +68,7 @@ void DirectorySearch::end() {
         state_->handle = INVALID_HANDLE_VALUE;
     }
 }
+
+bool enterFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
 }  // namespace platform

@@ -26,7 +26,7 @@
 // from a fixed seed and a generator of our own, so two runs give the same
 // bytes on every platform.
 //
-// The file layout mirrors tests/md3_builder.h (header, frames, the tags of
+// The file layout mirrors testsupport/md3_builder.h (header, frames, the tags of
 // every frame, then each surface with its header, shaders, triangles, texture
 // coordinates and vertex frames), but every record is streamed to the file as
 // it is made, so even the large model needs no more than a frame's worth of

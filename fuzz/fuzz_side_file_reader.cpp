@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/side_file_checks.h"
+#include "testsupport/side_file_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> faults = md3fuzz::checkSideFileReader(data, size);

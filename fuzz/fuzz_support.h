@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/tool_checks.h"
+#include "testsupport/tool_checks.h"
 
 namespace md3fuzz {
 

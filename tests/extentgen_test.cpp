@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/md3_builder.h"
-#include "tests/side_files.h"
+#include "testsupport/md3_builder.h"
+#include "testsupport/side_files.h"
 #include "tests/tool_runner.h"
 
 namespace md3test {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/md3_builder.h"
+#include "testsupport/md3_builder.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/md3_loader.h"
-#include "tests/md3_builder.h"
+#include "testsupport/md3_builder.h"
 #include "tests/temp_folder.h"
 
 namespace md3test {

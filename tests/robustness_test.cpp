@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fuzz/tool_checks.h"
-#include "tests/md3_builder.h"
-#include "tests/model_catalogue.h"
+#include "testsupport/tool_checks.h"
+#include "testsupport/md3_builder.h"
+#include "testsupport/model_catalogue.h"
 #include "tests/tool_runner.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -17,11 +17,11 @@
 #include "attachgen/md3_tag_source.h"
 #include "extentgen/md3_loader.h"
 #include "extentgen/model.h"
-#include "fuzz/side_file_checks.h"
+#include "testsupport/side_file_checks.h"
 #include "sidefile/side_file_reader.h"
-#include "tests/md3_builder.h"
-#include "tests/model_catalogue.h"
-#include "tests/side_files.h"
+#include "testsupport/md3_builder.h"
+#include "testsupport/model_catalogue.h"
+#include "testsupport/side_files.h"
 #include "tests/temp_folder.h"
 
 namespace md3test {

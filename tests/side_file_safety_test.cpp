@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/md3_builder.h"
+#include "testsupport/md3_builder.h"
 #include "tests/tool_runner.h"
 
 namespace md3test {

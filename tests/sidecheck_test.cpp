@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/md3_builder.h"
-#include "tests/model_catalogue.h"
+#include "testsupport/md3_builder.h"
+#include "testsupport/model_catalogue.h"
 #include "tests/tool_runner.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "fuzz/tool_checks.h"
+#include "testsupport/tool_checks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,16 +14,14 @@
 #include "md3/identification.h"
 #include "md3/layout.h"
 #include "md3/records.h"
+#include "testsupport/md3_builder.h"
 
 namespace md3fuzz {
 namespace {
 
 using md3::recordsOf;
 
-constexpr std::size_t kNumOfFramesAt = 76;
-constexpr std::size_t kNumOfTagsAt = 80;
-constexpr std::size_t kNumOfSurfacesAt = 84;
-constexpr std::size_t kOfsTagsAt = 96;
+namespace offsets = md3test::offsets;
 constexpr std::int64_t kSideHeaderSize = 16;
 constexpr std::int64_t kObjectBoundsSize = 88;
 
@@ -41,7 +39,7 @@ std::int64_t size(const std::string& bytes) { return static_cast<std::int64_t>(b
 
 // Where the bounds tool reads the tags: directly behind the frame block.
 std::int64_t tagBlockStart(const std::string& model) {
-    return md3::kHeaderSize + md3::kFrameSize * recordsOf(int32At(model, kNumOfFramesAt));
+    return md3::kHeaderSize + md3::kFrameSize * recordsOf(int32At(model, offsets::kNumOfFrames));
 }
 
 struct Paths {
@@ -138,15 +136,15 @@ bool inside(const md3::Vector3& p, const md3::Vector3& mins, const md3::Vector3&
 // 64-byte field, every box holds the origin and the first frame, and nothing
 // takes memory out of proportion to the file.
 void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
-    const std::int32_t surfaces = int32At(bytes, kNumOfSurfacesAt);
+    const std::int32_t surfaces = int32At(bytes, offsets::kNumOfSurfaces);
     if (model.numOfObjects != static_cast<std::int32_t>(recordsOf(surfaces))) {
         faults.push_back("numOfObjects is not the header's surface count");
     }
     if (static_cast<std::size_t>(recordsOf(model.numOfObjects)) != model.objects.size()) {
         faults.push_back("numOfObjects differs from the objects held");
     }
-    if (model.numOfTags != int32At(bytes, kNumOfTagsAt)) faults.push_back("numOfTags is not the header's");
-    const std::int64_t tagRecords = recordsOf(int32At(bytes, kNumOfFramesAt), model.numOfTags);
+    if (model.numOfTags != int32At(bytes, offsets::kNumOfTags)) faults.push_back("numOfTags is not the header's");
+    const std::int64_t tagRecords = recordsOf(int32At(bytes, offsets::kNumOfFrames), model.numOfTags);
     if (static_cast<std::int64_t>(model.tags.size()) != tagRecords) {
         faults.push_back("the tag array does not hold frames × tags records");
     }
@@ -274,8 +272,8 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder) 
 ExpectedTagFile expectedTagFile(const std::string& bytes) {
     ExpectedTagFile expected;
     if (size(bytes) < md3::kHeaderSize) return expected;
-    const std::int32_t count = int32At(bytes, kNumOfTagsAt);
-    const std::int32_t ofsTags = int32At(bytes, kOfsTagsAt);
+    const std::int32_t count = int32At(bytes, offsets::kNumOfTags);
+    const std::int32_t ofsTags = int32At(bytes, offsets::kOfsTags);
     if (ofsTags < 0) {
         expected.outcome = TagOutcome::Refused;
         return expected;
@@ -331,7 +329,7 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& folder) {
 }
 
 bool tagsFollowFrames(const std::string& bytes) {
-    return size(bytes) >= md3::kHeaderSize && int32At(bytes, kOfsTagsAt) == tagBlockStart(bytes);
+    return size(bytes) >= md3::kHeaderSize && int32At(bytes, offsets::kOfsTags) == tagBlockStart(bytes);
 }
 
 bool makeTagsFollowFrames(std::string& bytes) {
@@ -342,7 +340,7 @@ bool makeTagsFollowFrames(std::string& bytes) {
     const std::int32_t version = md3::kVersion;
     bytes.replace(0, sizeof md3::kMagic, md3::kMagic, sizeof md3::kMagic);
     bytes.replace(4, sizeof version, reinterpret_cast<const char*>(&version), sizeof version);
-    bytes.replace(kOfsTagsAt, sizeof ofsTags, reinterpret_cast<const char*>(&ofsTags), sizeof ofsTags);
+    bytes.replace(offsets::kOfsTags, sizeof ofsTags, reinterpret_cast<const char*>(&ofsTags), sizeof ofsTags);
     return true;
 }
 

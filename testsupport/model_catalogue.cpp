@@ -1,9 +1,9 @@
-#include "tests/model_catalogue.h"
+#include "testsupport/model_catalogue.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "tests/md3_builder.h"
+#include "testsupport/md3_builder.h"
 
 namespace md3test {
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ constexpr std::size_t kSurfaceOfsTriangles = 88;
 constexpr std::size_t kSurfaceOfsTexCoords = 96;
 constexpr std::size_t kSurfaceOfsVertices = 100;
 constexpr std::size_t kSurfaceOfsEnd = 104;
+static_assert(kVersion == offsetof(md3::Md3Header, version) && kNumOfFrames == offsetof(md3::Md3Header, numOfFrames) &&
+                  kNumOfTags == offsetof(md3::Md3Header, numOfTags) &&
+                  kNumOfSurfaces == offsetof(md3::Md3Header, numOfSurfaces) &&
+                  kOfsTags == offsetof(md3::Md3Header, ofsTags),
+              "the offsets are those of the header record");
 }  // namespace offsets
 
 // A small model with two surfaces and tags in several frames, for tests that

@@ -1,4 +1,4 @@
-#include "tests/md3_builder.h"
+#include "testsupport/md3_builder.h"
 
 #include <cstring>
 #include <stdexcept>

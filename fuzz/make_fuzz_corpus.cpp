@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpus, made by the tests' own model builder:
-//   make_corpus FOLDER [SHARED_BLOCK_BYTES]
-//   make_corpus --side-files FOLDER
+//   make_fuzz_corpus FOLDER [SHARED_BLOCK_BYTES]
+//   make_fuzz_corpus --side-files FOLDER
 // Well-formed models of every shape, headers the bounds tool refuses, and the
 // crafted hostile headers of the robustness tests. Their shared block is small
 // by default (2048 bytes), so that every seed stays within the fuzzers' input
@@ -18,7 +18,7 @@
 #include "attachgen/md3_tag_source.h"
 #include "extentgen/md3_loader.h"
 #include "extentgen/model.h"
-#include "tests/model_catalogue.h"
+#include "testsupport/model_catalogue.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ int writeSideFiles(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--side-files") == 0) return writeSideFiles(argv[2]);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: make_corpus FOLDER [SHARED_BLOCK_BYTES]\n"
-                             "       make_corpus --side-files FOLDER\n");
+        std::fprintf(stderr, "usage: make_fuzz_corpus FOLDER [SHARED_BLOCK_BYTES]\n"
+                             "       make_fuzz_corpus --side-files FOLDER\n");
         return 2;
     }
     return writeModels(argv[1], argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 2048);

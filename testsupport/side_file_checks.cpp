@@ -1,4 +1,4 @@
-#include "fuzz/side_file_checks.h"
+#include "testsupport/side_file_checks.h"
 
 #include <cstdint>
 #include <cstring>

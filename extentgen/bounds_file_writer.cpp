@@ -57,7 +57,7 @@ std::vector<unsigned char> Model::boundsFileBytes(platform::Console& console) co
         const ModelObject& object = objects[static_cast<std::size_t>(i)];
         ObjectBounds record;
         // At most 63 characters, so the record's name always keeps its NUL.
-        std::size_t length = boundedNameLength(object.name, kObjectNameSize, md3::kNameSize - 1);
+        std::size_t length = md3::boundedNameLength(object.name, kObjectNameSize, md3::kNameSize - 1);
         std::memcpy(record.name, object.name, length);
         record.mins = object.mins;
         record.maxs = object.maxs;
@@ -73,7 +73,7 @@ std::vector<unsigned char> Model::boundsFileBytes(platform::Console& console) co
     for (std::int32_t i = 0; i < numOfTags && static_cast<std::size_t>(i) < tags.size(); ++i) {
         const md3::Md3Tag& tag = tags[static_cast<std::size_t>(i)];
         append(tag);
-        std::size_t length = boundedNameLength(tag.name, md3::kNameSize, md3::kNameSize);
+        std::size_t length = md3::boundedNameLength(tag.name, md3::kNameSize, md3::kNameSize);
         console.printOut("Name: " + std::string(tag.name, length));
         console.printOut("Origin: " + formatVector(tag.origin));
     }

@@ -21,13 +21,7 @@ bool resizeBlock(std::vector<T>& block, std::int64_t records) { return md3::tryR
 template <typename T>
 bool resizeBlock(RecordScratch<T>& block, std::int64_t records) { return block.resize(records); }
 
-template <typename T>
-std::int64_t recordSize(const std::vector<T>&) { return sizeof(T); }
-template <typename T>
-std::int64_t recordSize(const RecordScratch<T>&) { return sizeof(T); }
-
-}  // namespace
-
+// Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
 void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
     if (p.x < mins.x) mins.x = p.x;
     if (p.x > maxs.x) maxs.x = p.x;
@@ -36,6 +30,9 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
     if (p.z < mins.z) mins.z = p.z;
     if (p.z > maxs.z) maxs.z = p.z;
 }
+
+}  // namespace
+
 
 bool Md3Loader::load(Model& model, const std::string& path) {
     close();
@@ -69,7 +66,7 @@ bool Md3Loader::loadOpen(Model& model, const std::string& path) {
     try {
         outcome = readModel(model);
     } catch (const std::bad_alloc&) {
-        // An object copy or a list that grows can still run out of memory.
+        // The list of objects, which grows, can still run out of memory.
         outcome = Outcome::OutOfMemory;
     }
     close();
@@ -121,12 +118,13 @@ Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t rec
 // and a short read fails the load).
 template <typename Array>
 Md3Loader::Outcome Md3Loader::readBlock(Array& into, std::int64_t position, std::int64_t records) {
+    constexpr std::int64_t kRecordSize = sizeof(typename Array::value_type);
     resizeBlock(into, 0);
     if (records == 0) return Outcome::Loaded;  // an empty block reads nothing
-    Outcome outcome = claimBlock(position, records, recordSize(into));
+    Outcome outcome = claimBlock(position, records, kRecordSize);
     if (outcome != Outcome::Loaded) return outcome;
     if (!resizeBlock(into, records)) return Outcome::OutOfMemory;
-    const std::size_t want = into.size() * static_cast<std::size_t>(recordSize(into));
+    const std::size_t want = into.size() * static_cast<std::size_t>(kRecordSize);
     return readAt(position, into.data(), want) ? Outcome::Loaded : Outcome::Corrupt;
 }
 
@@ -157,11 +155,10 @@ Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t r
 
 Md3Loader::Outcome Md3Loader::readModel(Model& model) {
     claimed = md3::kHeaderSize;
-    Outcome outcome;
 
     // Frames: read past them; nothing of them is kept.
     const std::int64_t frameCount = recordsOf(header.numOfFrames);
-    if ((outcome = readBlock(frames, md3::kHeaderSize, frameCount)) != Outcome::Loaded) return outcome;
+    if (Outcome o = readBlock(frames, md3::kHeaderSize, frameCount); o != Outcome::Loaded) return o;
 
     // Tags of every frame, directly behind the frames. Tags without a frame to
     // hold them make the file corrupt, so a loaded model always holds at least
@@ -169,25 +166,31 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
     if (header.numOfTags > 0 && header.numOfFrames <= 0) return Outcome::Corrupt;
     const std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     const std::int64_t tagCount = recordsOf(header.numOfFrames, header.numOfTags);
-    if ((outcome = readBlock(model.tags, tagsAt, tagCount)) != Outcome::Loaded) return outcome;
+    if (Outcome o = readBlock(model.tags, tagsAt, tagCount); o != Outcome::Loaded) return o;
     model.numOfTags = header.numOfTags;
 
     // Surfaces, one after another, the first directly behind the tags.
     std::int64_t start = tagsAt + md3::kTagSize * tagCount;
     for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
-        if ((outcome = readBlock(meshHeaders, start, 1)) != Outcome::Loaded) return outcome;
+        if (Outcome o = readBlock(meshHeaders, start, 1); o != Outcome::Loaded) return o;
         const md3::Md3Surface meshHeader = meshHeaders[0];
 
-        if ((outcome = readBlock(shaders, start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders))) !=
-                Outcome::Loaded ||
-            (outcome = readBlock(triangles, start + meshHeader.ofsTriangles,
-                                 recordsOf(meshHeader.numOfTriangles))) != Outcome::Loaded ||
-            (outcome = readBlock(texCoords, start + meshHeader.ofsTexCoords,
-                                 recordsOf(meshHeader.numOfVerts))) != Outcome::Loaded ||
-            (outcome = readVertices(start + meshHeader.ofsVertices,
-                                    recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts))) !=
-                Outcome::Loaded) {
-            return outcome;
+        if (Outcome o = readBlock(shaders, start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders));
+            o != Outcome::Loaded) {
+            return o;
+        }
+        if (Outcome o = readBlock(triangles, start + meshHeader.ofsTriangles, recordsOf(meshHeader.numOfTriangles));
+            o != Outcome::Loaded) {
+            return o;
+        }
+        if (Outcome o = readBlock(texCoords, start + meshHeader.ofsTexCoords, recordsOf(meshHeader.numOfVerts));
+            o != Outcome::Loaded) {
+            return o;
+        }
+        if (Outcome o = readVertices(start + meshHeader.ofsVertices,
+                                     recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts));
+            o != Outcome::Loaded) {
+            return o;
         }
 
         if (!buildObject(model, meshHeader)) return Outcome::OutOfMemory;
@@ -201,7 +204,7 @@ bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
 
     ModelObject currentMesh;
     std::memcpy(currentMesh.name, meshHeader.name,
-                boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
+                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
     currentMesh.numOfVertices = meshHeader.numOfVerts;
     currentMesh.numOfTexCoords = meshHeader.numOfVerts;
     currentMesh.numOfFaces = meshHeader.numOfTriangles;

@@ -27,9 +27,6 @@
 
 namespace extentgen {
 
-// Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
-void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs);
-
 class Md3Loader {
 public:
     // The loader's failure lines go to `console`'s standard error.

@@ -25,13 +25,6 @@ void cutTo(std::vector<T>& array, std::int32_t count) {
 
 }  // namespace
 
-std::size_t boundedNameLength(const char* field, std::size_t fieldSize, std::size_t limit) {
-    std::size_t n = 0;
-    std::size_t end = std::min(fieldSize, limit);
-    while (n < end && field[n] != '\0') ++n;
-    return n;
-}
-
 ModelObject::ModelObject(const ModelObject& source)
     : mins(source.mins),
       maxs(source.maxs),
@@ -41,7 +34,7 @@ ModelObject::ModelObject(const ModelObject& source)
       vertices(copyPrefix(source.vertices, source.numOfVertices)),
       texCoords(copyPrefix(source.texCoords, source.numOfTexCoords)),
       faces(copyPrefix(source.faces, source.numOfFaces)) {
-    std::memcpy(name, source.name, boundedNameLength(source.name, kObjectNameSize, kObjectNameSize - 1));
+    std::memcpy(name, source.name, md3::boundedNameLength(source.name, kObjectNameSize, kObjectNameSize - 1));
 }
 
 void ModelObject::destroy() {

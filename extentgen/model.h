@@ -31,9 +31,8 @@ struct Face {
 
 constexpr std::size_t kObjectNameSize = 255;
 
-// One surface of a model. The loader's working object carries the vertices of
-// every frame, frame after frame; a copy keeps the first frame only, which is
-// all that anything reads.
+// One surface of a model. Its vertices are those of the first frame, which is
+// all that anything reads; a copy keeps at most that many.
 class ModelObject {
 public:
     Vector3 mins;
@@ -105,9 +104,5 @@ using sidefile::BoundsFileHeader;
 using sidefile::kBoundsFileMagic;
 using sidefile::kBoundsFileVersion;
 using sidefile::ObjectBounds;
-
-// Length of a NUL-terminated name kept in a field of `fieldSize` bytes, taken
-// at most up to `limit` characters: never reads past the field.
-std::size_t boundedNameLength(const char* field, std::size_t fieldSize, std::size_t limit);
 
 }  // namespace extentgen

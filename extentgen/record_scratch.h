@@ -29,6 +29,8 @@ namespace extentgen {
 template <typename T>
 class RecordScratch {
 public:
+    using value_type = T;
+
     // Makes room for `count` records whose content is unspecified until the
     // caller fills them. False, with the scratch empty, when that much memory
     // cannot be had.

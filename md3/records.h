@@ -34,6 +34,16 @@ struct Vector3 {
 // the bytes behind the NUL are carried along and not interpreted.
 constexpr std::size_t kNameSize = 64;
 
+// Length of a NUL-terminated name kept in a field of `fieldSize` bytes (a
+// record's name field, which need not hold a NUL), taken at most up to
+// `limit` characters: never reads past the field.
+inline std::size_t boundedNameLength(const char* field, std::size_t fieldSize, std::size_t limit) {
+    const std::size_t end = fieldSize < limit ? fieldSize : limit;
+    std::size_t n = 0;
+    while (n < end && field[n] != '\0') ++n;
+    return n;
+}
+
 struct Md3Header {
     char magic[4] = {};
     std::int32_t version = 0;

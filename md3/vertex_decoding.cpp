@@ -9,8 +9,10 @@
 #endif
 
 // AVX2 is not: GCC and Clang build that kernel for it alone, and it is used
-// only where the processor says it has it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// only where the processor says it has it. On Windows only where the build
+// makes 256-bit values on the stack safe (MD3_WINDOWS_AVX2, CMakeLists.txt).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
 #define MD3_DECODE_AVX2 1
 #include <immintrin.h>
 #endif

@@ -45,6 +45,7 @@ TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecoding) {
     } kernels[] = {{DecodeKernel::Scalar, "scalar"}, {DecodeKernel::Sse2, "SSE2"}, {DecodeKernel::Avx2, "AVX2"}};
     const std::size_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, records.size()};
     int ran = 0;
+    bool sse2Ran = false, avx2Ran = false;
     for (const auto& k : kernels) {
         for (std::size_t offset = 0; offset < 2; ++offset) {
             std::memcpy(&input[offset], records.data(), records.size() * sizeof(Md3Vertex));
@@ -55,6 +56,8 @@ TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecoding) {
                 std::vector<unsigned char> output(offset + bytes + 64, kGuard);
                 if (!decodeVerticesWith(k.kernel, &input[offset], count, &output[offset])) break;
                 ++ran;
+                sse2Ran = sse2Ran || k.kernel == DecodeKernel::Sse2;
+                avx2Ran = avx2Ran || k.kernel == DecodeKernel::Avx2;
                 ASSERT_EQ(0, std::memcmp(&output[offset], expected.data(), bytes));
                 for (std::size_t i = 0; i < output.size(); ++i) {
                     if (i < offset || i >= offset + bytes) {
@@ -65,6 +68,21 @@ TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecoding) {
         }
     }
     EXPECT_GE(ran, 2 * static_cast<int>(sizeof counts / sizeof counts[0]));  // at least the scalar kernel
+    // The wide kernels are there in every build for x86 that can have them:
+    // SSE2 where the build targets it (x86-64, and the 32-bit programs, which
+    // are built for it), AVX2 with GCC or Clang, where the processor has it.
+#ifdef __SSE2__
+    EXPECT_TRUE(sse2Ran) << "this build lacks the SSE2 kernel";
+#else
+    (void)sse2Ran;
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_TRUE(avx2Ran) << "this build lacks the AVX2 kernel, though the processor has AVX2";
+    }
+#else
+    (void)avx2Ran;
+#endif
 
     // The kernel that the loader uses agrees too.
     std::vector<unsigned char> output(expected.size());

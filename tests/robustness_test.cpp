@@ -177,11 +177,8 @@ void expectToolRuns(const std::vector<NamedModel>& models, const std::vector<Exp
     EXPECT_TRUE(bounds.exited);
     EXPECT_EQ(bounds.exitCode, 0);
     EXPECT_EQ(sortedPasses(bounds.err, "File Found:"), boundsPasses);
-    // Another platform may spell exponents differently: the trace is compared
-    // for the native build only (and not printed whole: it can be long).
-    if (isNativeTool("extentgen")) {
-        EXPECT_TRUE(sortedPasses(bounds.out, "this->numOfObjects:") == traces) << "the trace differs";
-    }
+    // (The trace is not printed whole: it can be long.)
+    EXPECT_TRUE(sortedPasses(bounds.out, "this->numOfObjects:") == traces) << "the trace differs";
 
     ToolRun tags = runTool("attachgen", folder.path(), Streams::Separate, {}, addressSpaceLimit("attachgen"));
     EXPECT_TRUE(tags.exited);

@@ -9,8 +9,11 @@
 #endif
 
 // AVX2 and AVX-512 are not: GCC and Clang build those kernels for them alone,
-// and each is used only where the processor says it has it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// and each is used only where the processor says it has it. On Windows only
+// where the build makes wide values on the stack safe (MD3_WINDOWS_AVX2,
+// CMakeLists.txt).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
 #define MD3_DECODE_WIDE 1
 #include <immintrin.h>
 #endif

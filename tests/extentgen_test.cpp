@@ -297,5 +297,121 @@ TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"full.bounds", "full.md3", "pipe.md3"}));
 }
 
+// The hazards of a 32-bit program: file positions past 4 GiB, and a model
+// whose frames do not fit its address space. The models are sparse files in
+// the test's folder: their gaps and zero blocks cost no disk.
+
+constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+
+// Three surfaces whose ofsEnd of 2^31 - 1 each puts the next one 2 GiB
+// further on: the second starts past 2 GiB, the last past 4 GiB, where a
+// position held in 32 bits would have turned negative or wrapped around.
+TEST(Extentgen, SurfacesReachedPast4GiBAreReadWhereTheyLie) {
+    ModelShape shape;
+    shape.tags = {{"tag_top", Vector3(0, 0, 40)}};
+    SurfaceShape nearSurface, middleSurface, farSurface;
+    nearSurface.name = "near";
+    nearSurface.frames = {{{-64, -128, 0}, {64, 128, 64}}};
+    middleSurface.name = "middle";
+    middleSurface.frames = {{{0, 0, -640}, {320, 0, 0}}};
+    farSurface.name = "far";
+    farSurface.frames = {{{-3200, 64, 32}}};
+    shape.surfaces = {nearSurface, middleSurface, farSurface};
+    const BuiltModel built = buildModel(shape);
+
+    const std::int32_t longSurface = 2147483647;
+    TempFolder folder;
+    const auto firstSurface = static_cast<std::size_t>(built.surfaceAt[0]);
+    folder.writeAt("far.md3", 0, built.bytes.substr(0, firstSurface));
+    std::int64_t at = built.surfaceAt[0];
+    for (std::size_t i = 0; i < built.surfaceAt.size(); ++i) {
+        const auto from = static_cast<std::size_t>(built.surfaceAt[i]);
+        const bool last = i + 1 == built.surfaceAt.size();
+        const std::size_t to = last ? built.bytes.size() : static_cast<std::size_t>(built.surfaceAt[i + 1]);
+        std::string surface = built.bytes.substr(from, to - from);
+        if (!last) putInt32(surface, offsets::kSurfaceOfsEnd, longSurface);
+        folder.writeAt("far.md3", at, surface);
+        at += longSurface;
+    }
+    ASSERT_GT(built.surfaceAt[0] + 2 * std::int64_t{longSurface}, 4 * kGiB);  // where the last one lies
+
+    ToolRun run = runTool("extentgen", folder.path());
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, okErr("far.md3", "far.bounds"));
+    EXPECT_EQ(run.out,
+              "this->numOfObjects:3\n"
+              "Name: near\nMins: -1 -2 0\nMaxs: 1 2 1\n\n"
+              "Name: middle\nMins: 0 0 -10\nMaxs: 5 0 0\n\n"
+              "Name: far\nMins: -50 0 0\nMaxs: 0 1 0.5\n\n"
+              "this->numOfTags:1\n"
+              "Name: tag_top\nOrigin: 0 0 40\n");
+    ASSERT_TRUE(folder.exists("far.bounds"));
+    EXPECT_EQ(folder.read("far.bounds"),
+              boundsFile(3, 1,
+                         {{"near", Vector3(-1, -2, 0), Vector3(1, 2, 1)},
+                          {"middle", Vector3(0, 0, -10), Vector3(5, 0, 0)},
+                          {"far", Vector3(-50, 0, 0), Vector3(0, 1, 0.5f)}},
+                         {makeTag(shape.tags[0], 0)}));
+}
+
+// One surface of 4,096 vertices over 45,000 frames: 1.5 GB of vertex records,
+// 2.2 GB decoded, more than a 32-bit process can have. The 32-bit program
+// reports the model as too large for memory and goes on; so does the native
+// one, given the 2 GiB that a 32-bit Windows program has.
+TEST(Extentgen, ModelTooLargeForA32BitProcessFailsAlone) {
+    std::uint64_t addressSpace = 0;
+    if (isNativeTool("extentgen")) {
+        if (!canLimitAddressSpace()) {
+            GTEST_SKIP() << "the tool's address space cannot be bounded";
+        }
+        addressSpace = 2 * kGiB;
+    } else if (toolWordSize("extentgen") != 32) {
+        GTEST_SKIP() << "a 64-bit program has room for the model";
+    }
+
+    const std::int32_t frames = 45000, vertices = 4096;
+    ModelShape shape;
+    SurfaceShape crowd;
+    crowd.name = "crowd";
+    crowd.frames = {std::vector<std::array<std::int16_t, 3>>(vertices, {64, 128, 192})};
+    shape.surfaces = {crowd};
+    const BuiltModel built = buildModel(shape);  // frame 0 only, no tags
+
+    // The header, then 45,000 frames (zeros behind the first), the surface
+    // and its vertex records (zeros behind those of frame 0).
+    std::string header = built.bytes.substr(0, sizeof(md3::Md3Header) + sizeof(md3::Md3Frame));
+    const std::int64_t surfaceAt = sizeof(md3::Md3Header) + std::int64_t{frames} * sizeof(md3::Md3Frame);
+    putInt32(header, offsets::kNumOfFrames, frames);
+    putInt32(header, offsets::kOfsTags, static_cast<std::int32_t>(surfaceAt));
+    std::string surface = built.bytes.substr(static_cast<std::size_t>(built.surfaceAt[0]));
+    const std::int64_t vertexBytes = std::int64_t{frames} * vertices * sizeof(md3::Md3Vertex);
+    const std::int32_t ofsVertices = getInt32(surface, offsets::kSurfaceOfsVertices);
+    putInt32(surface, offsets::kSurfaceNumOfFrames, frames);
+    putInt32(surface, offsets::kSurfaceOfsEnd, static_cast<std::int32_t>(ofsVertices + vertexBytes));
+    const std::int64_t end = surfaceAt + ofsVertices + vertexBytes;
+
+    // Two such models and a good one: whatever order the directory search
+    // takes, some model comes after a failed one.
+    TempFolder folder;
+    for (const char* name : {"crowd1.md3", "crowd2.md3"}) {
+        folder.writeAt(name, 0, header);
+        folder.writeAt(name, surfaceAt, surface);
+        folder.writeAt(name, end - 1, std::string(1, '\0'));
+    }
+    folder.write("body.md3", buildModel(bodyModel()).bytes);
+
+    ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, addressSpace);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    const char* const kNoMemory = "Not enough memory for the file:";
+    EXPECT_EQ(sortedPasses(run.err, "File Found:"),
+              (std::vector<std::string>{okErr("body.md3", "body.bounds"), failedErr("crowd1.md3", kNoMemory),
+                                        failedErr("crowd2.md3", kNoMemory)}));
+    EXPECT_EQ(run.out, kBodyTrace);
+    EXPECT_EQ(folder.read("body.bounds"), bodyBounds());
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"body.bounds", "body.md3", "crowd1.md3", "crowd2.md3"}));
+}
+
 }  // namespace
 }  // namespace md3test

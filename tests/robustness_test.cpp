@@ -16,14 +16,6 @@
 #include "testsupport/model_catalogue.h"
 #include "tests/tool_runner.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MD3TOOLS_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MD3TOOLS_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace md3test {
 namespace {
 
@@ -33,15 +25,10 @@ using Lines = std::vector<std::string>;
 const char* const kTruncated = "Truncated or corrupt file:";
 
 // The address space a tool run may have. None is set for a tool built with
-// AddressSanitizer, which reserves terabytes for its shadow memory, nor for a
-// command other than the native tool (an emulator needs room of its own).
+// AddressSanitizer, nor for a command other than the native tool (an
+// emulator needs room of its own).
 std::uint64_t addressSpaceLimit(const std::string& tool) {
-#ifdef MD3TOOLS_ADDRESS_SANITIZER
-    (void)tool;
-    return 0;
-#else
-    return isNativeTool(tool) ? std::uint64_t{256} << 20 : 0;
-#endif
+    return isNativeTool(tool) && canLimitAddressSpace() ? std::uint64_t{256} << 20 : 0;
 }
 
 std::string joinLines(const Lines& lines) {
@@ -162,11 +149,8 @@ void expectToolRuns(const std::vector<NamedModel>& models, const std::vector<Exp
     EXPECT_TRUE(bounds.exited);
     EXPECT_EQ(bounds.exitCode, 0);
     EXPECT_EQ(sortedPasses(bounds.err, "File Found:"), boundsPasses);
-    // Another platform may spell exponents differently: the trace is compared
-    // for the native build only (and not printed whole: it can be long).
-    if (isNativeTool("extentgen")) {
-        EXPECT_TRUE(sortedPasses(bounds.out, "this->numOfObjects:") == traces) << "the trace differs";
-    }
+    // (The trace is not printed whole: it can be long.)
+    EXPECT_TRUE(sortedPasses(bounds.out, "this->numOfObjects:") == traces) << "the trace differs";
 
     ToolRun tags = runTool("attachgen", folder.path(), Streams::Separate, {}, addressSpaceLimit("attachgen"));
     EXPECT_TRUE(tags.exited);

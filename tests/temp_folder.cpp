@@ -39,6 +39,14 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const 
     if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+void TempFolder::writeAt(const std::string& name, std::int64_t position, const std::string& bytes) const {
+    if (!exists(name)) write(name, "");
+    std::fstream out(file(name), std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(position));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
 std::string TempFolder::read(const std::string& name) const {
     std::ifstream in(file(name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + name);

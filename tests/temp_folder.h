@@ -1,6 +1,7 @@
 // A fresh, empty folder for one test, on any system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const;
+    // Writes `bytes` at `position` of the file, creating it when it is not
+    // there and keeping what it holds elsewhere. A gap left before `position`
+    // is a hole that reads as zeros and takes no disk space, so files of
+    // gigabytes cost next to nothing.
+    void writeAt(const std::string& name, std::int64_t position, const std::string& bytes) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
     // Names in the folder, sorted.

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -62,6 +65,45 @@ std::vector<std::string> toolCommand(const std::string& tool) {
 
 bool isNativeTool(const std::string& tool) {
     return envOr(settingFor(tool), "").empty();
+}
+
+int toolWordSize(const std::string& tool) {
+    if (isNativeTool(tool)) return 8 * static_cast<int>(sizeof(void*));
+    for (const std::string& word : toolCommand(tool)) {
+        if (word.size() < 4 || !std::equal(word.end() - 4, word.end(), ".exe", [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            continue;
+        }
+        // The PE header, whose place the DOS header gives at 0x3C, starts
+        // with "PE\0\0" and the machine the program is for.
+        std::ifstream program(word, std::ios::binary);
+        unsigned char dos[64] = {}, pe[6] = {};
+        if (!program.read(reinterpret_cast<char*>(dos), sizeof dos)) return 0;
+        const std::uint32_t peAt = dos[60] | dos[61] << 8 | dos[62] << 16 | static_cast<std::uint32_t>(dos[63]) << 24;
+        if (!program.seekg(peAt) || !program.read(reinterpret_cast<char*>(pe), sizeof pe)) return 0;
+        if (std::memcmp(pe, "PE\0\0", 4) != 0) return 0;
+        switch (pe[4] | pe[5] << 8) {
+        case 0x014C: return 32;  // Intel 386
+        case 0x8664: return 64;  // x86-64
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+bool canLimitAddressSpace() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
 }
 
 void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd, int inFd) {

@@ -31,6 +31,16 @@ std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);
 
+// The word size of the tool's program: 32 or 64 (0 when it cannot be told).
+// The native tool has that of the tests; a Windows program named in the
+// command (the word that ends in ".exe") is asked by its file header.
+int toolWordSize(const std::string& tool);
+
+// False when the tools are built with AddressSanitizer, which reserves
+// terabytes of address space for itself, so that no run of them can be given
+// a bounded one (runTool's `addressSpaceLimit`).
+bool canLimitAddressSpace();
+
 // In a child process: standard input from `inFd` (from /dev/null when it is
 // -1), standard output and error to the given descriptors, the current folder
 // `folder`, then the command. Never returns.

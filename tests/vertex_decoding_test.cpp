@@ -23,7 +23,9 @@ std::vector<DecodeKernel> kernelsThatMustRun() {
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
     kernels.push_back(DecodeKernel::Sse2);
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// The wide kernels: on Windows where the build makes them safe (CMakeLists.txt).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
     if (__builtin_cpu_supports("avx2")) kernels.push_back(DecodeKernel::Avx2);
     if (__builtin_cpu_supports("avx512f")) kernels.push_back(DecodeKernel::Avx512);
 #endif

@@ -65,6 +65,12 @@ struct SingleModelCase {
     std::string expectedBounds;
 };
 
+// A model that the loader refuses: its failure lines, no trace, no bounds file.
+SingleModelCase rejected(const char* title, const std::string& modelName, std::string bytes,
+                         const std::string& loaderLine = "") {
+    return {title, modelName, std::move(bytes), failedErr(modelName, loaderLine), "", "", ""};
+}
+
 std::vector<SingleModelCase> singleModelCases() {
     std::vector<SingleModelCase> cases;
     const std::string body = buildModel(bodyModel()).bytes;
@@ -142,30 +148,29 @@ std::vector<SingleModelCase> singleModelCases() {
     }
 
     // Files that are not accepted.
-    cases.push_back({"empty file", "e.md3", "", failedErr("e.md3"), "", "", ""});
-    cases.push_back({"107 bytes", "s.md3", body.substr(0, 107), failedErr("s.md3"), "", "", ""});
+    cases.push_back(rejected("empty file", "e.md3", ""));
+    cases.push_back(rejected("107 bytes", "s.md3", body.substr(0, 107)));
     auto withHeader = [&](const char* magic, std::int32_t version) {
         std::string bytes = body;
         bytes.replace(0, 4, magic, 4);
         putInt32(bytes, offsets::kVersion, version);
         return bytes;
     };
-    cases.push_back({"version 16", "v.md3", withHeader("IDP3", 16), failedErr("v.md3", kInvalid), "", "", ""});
-    cases.push_back({"lower-case magic", "l.md3", withHeader("idp3", 15), failedErr("l.md3", kInvalid), "", "", ""});
-    cases.push_back({"fourth character", "f.md3", withHeader("IDPX", 15), failedErr("f.md3", kInvalid), "", "", ""});
+    cases.push_back(rejected("version 16", "v.md3", withHeader("IDP3", 16), kInvalid));
+    cases.push_back(rejected("lower-case magic", "l.md3", withHeader("idp3", 15), kInvalid));
+    cases.push_back(rejected("fourth character", "f.md3", withHeader("IDPX", 15), kInvalid));
 
     // Blocks that do not fit the file.
-    cases.push_back({"vertex block cut short", "t.md3", body.substr(0, body.size() - 1),
-                     failedErr("t.md3", kTruncated), "", "", ""});
+    cases.push_back(rejected("vertex block cut short", "t.md3", body.substr(0, body.size() - 1), kTruncated));
     {
         std::string bytes = body;
         putInt32(bytes, offsets::kNumOfFrames, 0);
-        cases.push_back({"tags without a frame", "nf.md3", bytes, failedErr("nf.md3", kTruncated), "", "", ""});
+        cases.push_back(rejected("tags without a frame", "nf.md3", bytes, kTruncated));
     }
     {
         std::string bytes = body;
         putInt32(bytes, offsets::kNumOfSurfaces, 2147483647);
-        cases.push_back({"2147483647 surfaces", "ns.md3", bytes, failedErr("ns.md3", kTruncated), "", "", ""});
+        cases.push_back(rejected("2147483647 surfaces", "ns.md3", bytes, kTruncated));
     }
     {
         // A surface chain whose end offset is 0 reads the same surface again
@@ -175,21 +180,18 @@ std::vector<SingleModelCase> singleModelCases() {
         BuiltModel built = buildModel(shape);
         putInt32(built.bytes, offsets::kNumOfSurfaces, 3);
         putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsEnd, 0);
-        cases.push_back({"surfaces that claim the same block", "loop.md3", built.bytes,
-                         failedErr("loop.md3", kTruncated), "", "", ""});
+        cases.push_back(rejected("surfaces that claim the same block", "loop.md3", built.bytes, kTruncated));
     }
     {
         BuiltModel built = buildModel(bodyModel());
         putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsVertices, -1000);
-        cases.push_back({"vertex offset before the file's start", "nv.md3", built.bytes,
-                         failedErr("nv.md3", kTruncated), "", "", ""});
+        cases.push_back(rejected("vertex offset before the file's start", "nv.md3", built.bytes, kTruncated));
     }
     {
         BuiltModel built = buildModel(bodyModel());
         putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsTriangles,
                  2147483600);
-        cases.push_back({"triangle offset far past the end", "ft.md3", built.bytes,
-                         failedErr("ft.md3", kTruncated), "", "", ""});
+        cases.push_back(rejected("triangle offset far past the end", "ft.md3", built.bytes, kTruncated));
     }
     return cases;
 }

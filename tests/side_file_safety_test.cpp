@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -120,12 +121,7 @@ pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, in
             dup2(moved[i], i);
         }
     }
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    execIn(std::move(command), folder);
 }
 
 // The exit code, or -1 when a signal ended the tool.

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,10 @@ void execInFolder(std::vector<std::string> command, const std::string& folder, i
     dup2(inFd >= 0 ? inFd : open("/dev/null", O_RDONLY), STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    execIn(std::move(command), folder);
+}
+
+void execIn(std::vector<std::string> command, const std::string& folder) {
     if (chdir(folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());

@@ -41,9 +41,12 @@ int toolWordSize(const std::string& tool);
 // a bounded one (runTool's `addressSpaceLimit`).
 bool canLimitAddressSpace();
 
-// In a child process: standard input from `inFd` (from /dev/null when it is
-// -1), standard output and error to the given descriptors, the current folder
+// In a child process whose streams are in place: the current folder
 // `folder`, then the command. Never returns.
+[[noreturn]] void execIn(std::vector<std::string> command, const std::string& folder);
+
+// In a child process: standard input from `inFd` (from /dev/null when it is
+// -1), standard output and error to the given descriptors, then execIn.
 [[noreturn]] void execInFolder(std::vector<std::string> command, const std::string& folder, int outFd, int errFd,
                                int inFd = -1);
 

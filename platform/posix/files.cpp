@@ -59,7 +59,12 @@ bool OutputFile::replaceable(const std::string& path) {
     return S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
 }
 
-unsigned long OutputFile::processId() { return static_cast<unsigned long>(getpid()); }
+// Taken once: the tools never fork, and asking costs a system call for every
+// side file.
+unsigned long OutputFile::processId() {
+    static const unsigned long id = static_cast<unsigned long>(getpid());
+    return id;
+}
 
 bool OutputFile::createTemporary() {
     // O_EXCL: a fresh file, never one that a link of that name points at. The

@@ -4,6 +4,8 @@
 // A Windows build runs under wine, which gives a program a console only
 // through a terminal on standard input; there standard input stays on the
 // terminal, and the console that wine makes of it is what the wait reads.
+// That console leaves the terminal's interrupt character on, so Ctrl+C
+// reaches the program as a control event, which the wait takes as the key.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

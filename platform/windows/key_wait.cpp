@@ -12,12 +12,28 @@ namespace platform {
 namespace {
 
 // The console input and its settings from before the wait, for a control
-// event (Ctrl+Break, the console window closing) that ends the process
-// during the wait: it puts the settings back first.
+// event during the wait.
 HANDLE waitingInput = INVALID_HANDLE_VALUE;
 DWORD savedMode = 0;
 
-BOOL WINAPI restoreBeforeControlEvent(DWORD) {
+// Ctrl+C is an ordinary key during the wait. A console that still makes an
+// event of it (wine's console on a Unix terminal does: the terminal turns
+// Ctrl+C into an interrupt signal) has the event handed to the wait as that
+// key, so the wait ends as for any other key. Any other event (Ctrl+Break,
+// the console window closing) ends the process as usual, once the settings
+// are back.
+BOOL WINAPI controlEventDuringWait(DWORD event) {
+    if (event == CTRL_C_EVENT) {
+        INPUT_RECORD ctrlC{};
+        ctrlC.EventType = KEY_EVENT;
+        ctrlC.Event.KeyEvent.bKeyDown = TRUE;
+        ctrlC.Event.KeyEvent.wRepeatCount = 1;
+        ctrlC.Event.KeyEvent.wVirtualKeyCode = 'C';
+        ctrlC.Event.KeyEvent.uChar.UnicodeChar = 3;
+        ctrlC.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+        DWORD written = 0;
+        if (WriteConsoleInputW(waitingInput, &ctrlC, 1, &written) && written == 1) return TRUE;
+    }
     SetConsoleMode(waitingInput, savedMode);
     return FALSE;  // the event then takes its usual course
 }
@@ -37,7 +53,7 @@ void waitForKey() {
 
     waitingInput = input;
     savedMode = saved;
-    SetConsoleCtrlHandler(restoreBeforeControlEvent, TRUE);
+    SetConsoleCtrlHandler(controlEventDuringWait, TRUE);
 
     // No line editing and no echo; Ctrl+C arrives as a key rather than as a
     // control event; keys arrive as key events rather than as escape
@@ -59,7 +75,7 @@ void waitForKey() {
         SetConsoleMode(input, saved);
     }
 
-    SetConsoleCtrlHandler(restoreBeforeControlEvent, FALSE);
+    SetConsoleCtrlHandler(controlEventDuringWait, FALSE);
     waitingInput = INVALID_HANDLE_VALUE;
     CloseHandle(input);
 }

@@ -31,19 +31,19 @@ enum { header_size = 108, tag_size = 112, side_header_size = 16, max_listed = 40
 
 static char buf[1 << 20];
 
-static void line(const char *text) {
+static void line(const char* text) {
     printf("%s\n", text);
     fflush(stdout);
 }
 
 /* A write whose outcome does not matter here: the tools check theirs, but a
  * floor only has to do the work. */
-static void put(int fd, const void *bytes, size_t size) {
+static void put(int fd, const void* bytes, size_t size) {
     ssize_t ignored = write(fd, bytes, size);
     (void)ignored;
 }
 
-static int32_t field(const unsigned char *header, int offset) {
+static int32_t field(const unsigned char* header, int offset) {
     int32_t value;
     memcpy(&value, header + offset, sizeof value);
     return value;
@@ -88,12 +88,12 @@ static void floor_tags(int fd, int side) {
     if (side >= 0) put(side, buf, side_header_size + (size_t)r);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int all = argc > 1 && strcmp(argv[1], "all") == 0;
     int replace = argc > 2 && strcmp(argv[2], "replace") == 0;
-    DIR *d = opendir(".");
+    DIR* d = opendir(".");
     if (d == NULL) return 1;
-    struct dirent *e;
+    struct dirent* e;
     while ((e = readdir(d)) != NULL) {
         size_t n = strlen(e->d_name);
         if (n < 4 || strcasecmp(e->d_name + n - 4, ".md3") != 0) continue;

@@ -54,9 +54,7 @@ public:
         return z ^ (z >> 31);
     }
     // Uniform in [lo, hi].
-    int between(int lo, int hi) {
-        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-    }
+    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
     float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1u << 24); }
 
 private:
@@ -90,7 +88,9 @@ public:
 
     bool ok() const { return file_ != nullptr && !failed_; }
     template <typename T>
-    void put(const T& record) { putBytes(&record, sizeof record); }
+    void put(const T& record) {
+        putBytes(&record, sizeof record);
+    }
     void putBytes(const void* bytes, std::size_t size) {
         if (file_ == nullptr || std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
     }
@@ -364,8 +364,8 @@ int makeModels(const std::string& folder, int count) {
         oneFrame += plan.frames == 1;
         withTags += !plan.tags.empty();
     }
-    std::printf("%d models, %.1f MB (%.0f%% in models above 256 KB); %.0f%% with one frame, %.0f%% with tags\n",
-                count, static_cast<double>(total) / 1e6, 100.0 * static_cast<double>(inLarge) / static_cast<double>(total),
+    std::printf("%d models, %.1f MB (%.0f%% in models above 256 KB); %.0f%% with one frame, %.0f%% with tags\n", count,
+                static_cast<double>(total) / 1e6, 100.0 * static_cast<double>(inLarge) / static_cast<double>(total),
                 100.0 * oneFrame / count, 100.0 * withTags / count);
     return 0;
 }

@@ -17,9 +17,13 @@ using md3::recordsOf;
 namespace {
 
 template <typename T>
-bool resizeBlock(std::vector<T>& block, std::int64_t records) { return md3::tryResize(block, records); }
+bool resizeBlock(std::vector<T>& block, std::int64_t records) {
+    return md3::tryResize(block, records);
+}
 template <typename T>
-bool resizeBlock(RecordScratch<T>& block, std::int64_t records) { return block.resize(records); }
+bool resizeBlock(RecordScratch<T>& block, std::int64_t records) {
+    return block.resize(records);
+}
 
 // Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
 void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
@@ -32,7 +36,6 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
 }
 
 }  // namespace
-
 
 bool Md3Loader::load(Model& model, const std::string& path) {
     close();
@@ -103,8 +106,7 @@ bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t byt
     return true;
 }
 
-Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t records,
-                                         std::int64_t recordSize) {
+Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
     const std::int64_t size = file.size();
     if (!md3::blockFits(position, records, recordSize, size)) return Outcome::Corrupt;
     const std::int64_t bytes = records * recordSize;
@@ -187,8 +189,8 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
             o != Outcome::Loaded) {
             return o;
         }
-        if (Outcome o = readVertices(start + meshHeader.ofsVertices,
-                                     recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts));
+        if (Outcome o =
+                readVertices(start + meshHeader.ofsVertices, recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts));
             o != Outcome::Loaded) {
             return o;
         }

@@ -62,8 +62,9 @@ int writeSideFiles(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--side-files") == 0) return writeSideFiles(argv[2]);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_corpus FOLDER [SHARED_BLOCK_BYTES]\n"
-                             "       make_fuzz_corpus --side-files FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: make_fuzz_corpus FOLDER [SHARED_BLOCK_BYTES]\n"
+                     "       make_fuzz_corpus --side-files FOLDER\n");
         return 2;
     }
     return writeModels(argv[1], argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 2048);

@@ -17,15 +17,12 @@ inline std::int64_t recordsOf(std::int32_t count) { return count > 0 ? count : 0
 
 // Records in a block of `a` × `b` records, each count taken by recordsOf.
 // Both factors are below 2^31, so the product fits in 62 bits.
-inline std::int64_t recordsOf(std::int32_t a, std::int32_t b) {
-    return recordsOf(a) * recordsOf(b);
-}
+inline std::int64_t recordsOf(std::int32_t a, std::int32_t b) { return recordsOf(a) * recordsOf(b); }
 
 // True when `records` records of `recordSize` bytes starting at `position` lie
 // wholly within a file of `fileSize` bytes. Compares against the bytes that
 // remain instead of adding, so nothing can overflow.
-inline bool blockFits(std::int64_t position, std::int64_t records, std::int64_t recordSize,
-                      std::int64_t fileSize) {
+inline bool blockFits(std::int64_t position, std::int64_t records, std::int64_t recordSize, std::int64_t fileSize) {
     if (records == 0) return true;
     if (position < 0 || position > fileSize) return false;
     return records <= (fileSize - position) / recordSize;

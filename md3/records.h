@@ -14,8 +14,7 @@
 #include <type_traits>
 
 #if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "records are copied raw: the host must be little-endian");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are copied raw: the host must be little-endian");
 #endif
 
 namespace md3 {
@@ -143,14 +142,10 @@ static_assert(offsetof(Md3Surface, ofsTexCoords) == 96, "surface layout");
 static_assert(offsetof(Md3Surface, ofsEnd) == 104, "surface layout");
 
 // Raw copying is only sound for records without hidden state.
-static_assert(std::is_trivially_copyable<Md3Header>::value &&
-                  std::is_trivially_copyable<Md3Frame>::value &&
-                  std::is_trivially_copyable<Md3Tag>::value &&
-                  std::is_trivially_copyable<Md3Surface>::value &&
-                  std::is_trivially_copyable<Md3Shader>::value &&
-                  std::is_trivially_copyable<Md3Triangle>::value &&
-                  std::is_trivially_copyable<Md3TexCoord>::value &&
-                  std::is_trivially_copyable<Md3Vertex>::value,
+static_assert(std::is_trivially_copyable<Md3Header>::value && std::is_trivially_copyable<Md3Frame>::value &&
+                  std::is_trivially_copyable<Md3Tag>::value && std::is_trivially_copyable<Md3Surface>::value &&
+                  std::is_trivially_copyable<Md3Shader>::value && std::is_trivially_copyable<Md3Triangle>::value &&
+                  std::is_trivially_copyable<Md3TexCoord>::value && std::is_trivially_copyable<Md3Vertex>::value,
               "records are copied as raw bytes");
 
 }  // namespace md3

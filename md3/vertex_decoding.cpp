@@ -12,8 +12,7 @@
 // and each is used only where the processor says it has it. On Windows only
 // where the build makes wide values on the stack safe (MD3_WINDOWS_AVX2,
 // CMakeLists.txt).
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
-    (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
 #define MD3_DECODE_WIDE 1
 #include <immintrin.h>
 #endif
@@ -72,8 +71,7 @@ __attribute__((target("avx2"))) __m256 decodeTwo(const unsigned char* in) {
 // Eight records per step, as four pairs [x y z n x y z n]; the 24 x y z
 // values are gathered from them, without the n lanes, into three full
 // stores: [r0 r1 x2 y2], [z2 r3 r4 x5], [y5 z5 r6 r7].
-__attribute__((target("avx2"))) std::size_t decodeAvx2(const unsigned char* in, std::size_t count,
-                                                        unsigned char* to) {
+__attribute__((target("avx2"))) std::size_t decodeAvx2(const unsigned char* in, std::size_t count, unsigned char* to) {
     const __m256i first = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 1);
     const __m256i secondLow = _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 0);
     const __m256i secondHigh = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 4);
@@ -85,12 +83,12 @@ __attribute__((target("avx2"))) std::size_t decodeAvx2(const unsigned char* in, 
         const __m256 p1 = decodeTwo(in + 16);
         const __m256 p2 = decodeTwo(in + 32);
         const __m256 p3 = decodeTwo(in + 48);
-        const __m256 o0 = _mm256_blend_ps(_mm256_permutevar8x32_ps(p0, first),
-                                          _mm256_permutevar8x32_ps(p1, first), 0xC0);
-        const __m256 o1 = _mm256_blend_ps(_mm256_permutevar8x32_ps(p1, secondLow),
-                                          _mm256_permutevar8x32_ps(p2, secondHigh), 0xF0);
-        const __m256 o2 = _mm256_blend_ps(_mm256_permutevar8x32_ps(p2, thirdLow),
-                                          _mm256_permutevar8x32_ps(p3, thirdHigh), 0xFC);
+        const __m256 o0 =
+            _mm256_blend_ps(_mm256_permutevar8x32_ps(p0, first), _mm256_permutevar8x32_ps(p1, first), 0xC0);
+        const __m256 o1 =
+            _mm256_blend_ps(_mm256_permutevar8x32_ps(p1, secondLow), _mm256_permutevar8x32_ps(p2, secondHigh), 0xF0);
+        const __m256 o2 =
+            _mm256_blend_ps(_mm256_permutevar8x32_ps(p2, thirdLow), _mm256_permutevar8x32_ps(p3, thirdHigh), 0xFC);
         _mm256_storeu_ps(reinterpret_cast<float*>(to), o0);
         _mm256_storeu_ps(reinterpret_cast<float*>(to + 32), o1);
         _mm256_storeu_ps(reinterpret_cast<float*>(to + 64), o2);
@@ -112,7 +110,7 @@ __attribute__((target("avx512f"))) __m512 decodeFour(const unsigned char* in) {
 // takes its 16 x y z values from two neighbouring groups, without the n
 // lanes (index 16 and up picks from the second group).
 __attribute__((target("avx512f"))) std::size_t decodeAvx512(const unsigned char* in, std::size_t count,
-                                                             unsigned char* to) {
+                                                            unsigned char* to) {
     const __m512i first = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20);
     const __m512i second = _mm512_setr_epi32(5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25);
     const __m512i third = _mm512_setr_epi32(10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30);

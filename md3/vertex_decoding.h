@@ -12,9 +12,7 @@ namespace md3 {
 // Every int16 is exact in float32 and 1/64 is a power of two, so the product
 // is the exact quotient: the same value as a division in double precision,
 // at a fraction of the cost.
-inline float decodeCoordinate(std::int16_t stored) {
-    return static_cast<float>(stored) * (1.0f / 64.0f);
-}
+inline float decodeCoordinate(std::int16_t stored) { return static_cast<float>(stored) * (1.0f / 64.0f); }
 
 inline Vector3 decodeVertex(const Md3Vertex& v) {
     return Vector3(decodeCoordinate(v.x), decodeCoordinate(v.y), decodeCoordinate(v.z));

@@ -64,8 +64,7 @@ static_assert(sizeof(ObjectBounds) == kObjectBoundsSize, "ObjectBounds is 88 byt
 static_assert(offsetof(BoundsFileHeader, numOfTags) == 12, "bounds file header layout");
 static_assert(offsetof(TagFileHeader, ofsEnd) == 12, "tag file header layout");
 static_assert(offsetof(ObjectBounds, mins) == 64 && offsetof(ObjectBounds, maxs) == 76, "object bounds layout");
-static_assert(std::is_trivially_copyable<BoundsFileHeader>::value &&
-                  std::is_trivially_copyable<ObjectBounds>::value &&
+static_assert(std::is_trivially_copyable<BoundsFileHeader>::value && std::is_trivially_copyable<ObjectBounds>::value &&
                   std::is_trivially_copyable<TagFileHeader>::value,
               "records are copied as raw bytes");
 

@@ -37,12 +37,11 @@ std::string shownMagic(const char (&magic)[4]) {
 
 // The header both files begin with: length, magic and version.
 template <typename Header>
-ReadError readHeader(const void* data, std::size_t size, const char (&magic)[4], std::int32_t version,
-                     Header& header, std::string* message) {
+ReadError readHeader(const void* data, std::size_t size, const char (&magic)[4], std::int32_t version, Header& header,
+                     std::string* message) {
     if (size == 0) return fail(ReadError::Empty, message, "empty file");
     if (size < sizeof header) {
-        return fail(ReadError::ShortHeader, message,
-                    std::to_string(size) + " bytes, too short for the 16-byte header");
+        return fail(ReadError::ShortHeader, message, std::to_string(size) + " bytes, too short for the 16-byte header");
     }
     std::memcpy(&header, data, sizeof header);
     if (std::memcmp(header.magic, magic, sizeof header.magic) != 0) {

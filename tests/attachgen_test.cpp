@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/side_files.h"
-#include "tests/tool_runner.h"
 
 namespace md3test {
 namespace {
@@ -22,9 +22,7 @@ std::string failedWriteLines(const std::string& model, const std::string& tagFil
     return "File Found: " + model + "\nWriting Tag File: " + tagFileName + "\nFailed to write tag file\n";
 }
 
-std::string failedLoadLines(const std::string& model) {
-    return "File Found: " + model + "\nFailed to load md3\n";
-}
+std::string failedLoadLines(const std::string& model) { return "File Found: " + model + "\nFailed to load md3\n"; }
 
 // The first-frame tags of a model built from `shape`.
 Tags firstFrameTags(const ModelShape& shape) {
@@ -36,8 +34,9 @@ Tags firstFrameTags(const ModelShape& shape) {
 ModelShape threeTagsFiveFrames() {
     ModelShape shape;
     shape.frames = 5;
-    shape.tags = {{"tag_head", md3::Vector3(0, 0, 40)}, {"tag_weapon", md3::Vector3(1.5f, -2, 3)},
-                 {"tag_torso", md3::Vector3(0, 0, 20)}};
+    shape.tags = {{"tag_head", md3::Vector3(0, 0, 40)},
+                  {"tag_weapon", md3::Vector3(1.5f, -2, 3)},
+                  {"tag_torso", md3::Vector3(0, 0, 20)}};
     return shape;
 }
 
@@ -76,8 +75,8 @@ std::vector<SingleModelCase> singleModelCases() {
 
     ModelShape noTags;
     noTags.frames = 2;
-    cases.push_back({"0 tags: a 16-byte file", "empty.md3", buildModel(noTags).bytes,
-                     okLines("empty.md3", "empty.tag"), "empty.tag", tagFile(0, 16, {})});
+    cases.push_back({"0 tags: a 16-byte file", "empty.md3", buildModel(noTags).bytes, okLines("empty.md3", "empty.tag"),
+                     "empty.tag", tagFile(0, 16, {})});
 
     ModelShape wrongMagic = threeTagsFiveFrames();
     wrongMagic.magic = "XXXX";
@@ -92,8 +91,8 @@ std::vector<SingleModelCase> singleModelCases() {
         putInt32(moved, offsets::kOfsTags, static_cast<std::int32_t>(moved.size()));
         putInt32(moved, offsets::kNumOfTags, 1);
         moved.append(reinterpret_cast<const char*>(&lone), sizeof lone);
-        cases.push_back({"tags at a stored offset", "moved.md3", moved, okLines("moved.md3", "moved.tag"),
-                         "moved.tag", tagFile(1, 128, {lone})});
+        cases.push_back({"tags at a stored offset", "moved.md3", moved, okLines("moved.md3", "moved.tag"), "moved.tag",
+                         tagFile(1, 128, {lone})});
     }
 
     std::string beyond = built.bytes;
@@ -122,8 +121,8 @@ std::vector<SingleModelCase> singleModelCases() {
                      failedWriteLines("huge.md3", "huge.tag"), "huge.tag", ""});
 
     cases.push_back({"50-byte file", "short.md3", std::string(50, 'x'), failedLoadLines("short.md3"), nullptr, ""});
-    cases.push_back({"107-byte file", "almost.md3", built.bytes.substr(0, 107), failedLoadLines("almost.md3"),
-                     nullptr, ""});
+    cases.push_back(
+        {"107-byte file", "almost.md3", built.bytes.substr(0, 107), failedLoadLines("almost.md3"), nullptr, ""});
     cases.push_back({"header alone with its tags cut off", "head.md3", built.bytes.substr(0, 108),
                      failedWriteLines("head.md3", "head.tag"), "head.tag", ""});
     return cases;
@@ -156,9 +155,9 @@ TEST(Attachgen, GoodModelBesideShortOneAndDirectory) {
 
     ToolRun run = runTool("attachgen", folder.path(), Streams::Separate, {"ignored", "--arguments"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(sortedPasses(run.out, "File Found: "),
-              (std::vector<std::string>{okLines("a.md3", "a.tag"), failedLoadLines("b.md3"),
-                                        failedLoadLines("x.md3")}));
+    EXPECT_EQ(
+        sortedPasses(run.out, "File Found: "),
+        (std::vector<std::string>{okLines("a.md3", "a.tag"), failedLoadLines("b.md3"), failedLoadLines("x.md3")}));
     EXPECT_EQ(folder.read("a.tag"), tagFile(3, 352, firstFrameTags(shape)));
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"a.md3", "a.tag", "b.md3", "x.md3"}));
 }
@@ -173,8 +172,9 @@ TEST(Attachgen, OverwritesExistingTagFileAndReportsBlockedOutput) {
 
     ToolRun run = runTool("attachgen", folder.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(sortedPasses(run.out, "File Found: "),
-              (std::vector<std::string>{failedWriteLines("blocked.md3", "blocked.tag"), okLines("old.md3", "old.tag")}));
+    EXPECT_EQ(
+        sortedPasses(run.out, "File Found: "),
+        (std::vector<std::string>{failedWriteLines("blocked.md3", "blocked.tag"), okLines("old.md3", "old.tag")}));
     EXPECT_EQ(folder.read("old.tag"), tagFile(3, 352, firstFrameTags(shape)));
 }
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/side_files.h"
-#include "tests/tool_runner.h"
 
 namespace md3test {
 namespace {
@@ -77,8 +77,8 @@ std::vector<SingleModelCase> singleModelCases() {
 
     cases.push_back({"the eight-line example", "body.md3", body, okErr("body.md3", "body.bounds"), kBodyTrace,
                      "body.bounds", bodyBounds()});
-    cases.push_back({"upper-case name", "SHIP.MD3", body, okErr("SHIP.MD3", "SHIP.bounds"), kBodyTrace,
-                     "SHIP.bounds", bodyBounds()});
+    cases.push_back({"upper-case name", "SHIP.MD3", body, okErr("SHIP.MD3", "SHIP.bounds"), kBodyTrace, "SHIP.bounds",
+                     bodyBounds()});
     cases.push_back({"only the last three characters change", "a.b.md3", body, okErr("a.b.md3", "a.b.bounds"),
                      kBodyTrace, "a.b.bounds", bodyBounds()});
 
@@ -119,8 +119,8 @@ std::vector<SingleModelCase> singleModelCases() {
         ModelShape ship = sampleShip();
         std::string bytes = buildModel(ship).bytes;
         putInt32(bytes, offsets::kOfsTags, 0);
-        cases.push_back({"frame 0's tags, wherever ofsTags points", "ship.md3", bytes,
-                         okErr("ship.md3", "ship.bounds"), nullptr, "ship.bounds",
+        cases.push_back({"frame 0's tags, wherever ofsTags points", "ship.md3", bytes, okErr("ship.md3", "ship.bounds"),
+                         nullptr, "ship.bounds",
                          boundsFile(2, 2,
                                     {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)},
                                      {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
@@ -134,8 +134,7 @@ std::vector<SingleModelCase> singleModelCases() {
         std::string bytes = buildModel(shape).bytes;
         putInt32(bytes, offsets::kNumOfTags, -2);
         cases.push_back({"negative tag count", "negt.md3", bytes, okErr("negt.md3", "negt.bounds"), nullptr,
-                         "negt.bounds",
-                         boundsFile(1, -2, {{"body", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)}}, {})});
+                         "negt.bounds", boundsFile(1, -2, {{"body", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)}}, {})});
     }
 
     // A tag name filling its 64 bytes is shown whole and no further.
@@ -189,8 +188,7 @@ std::vector<SingleModelCase> singleModelCases() {
     }
     {
         BuiltModel built = buildModel(bodyModel());
-        putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsTriangles,
-                 2147483600);
+        putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsTriangles, 2147483600);
         cases.push_back(rejected("triangle offset far past the end", "ft.md3", built.bytes, kTruncated));
     }
     return cases;
@@ -222,8 +220,7 @@ TEST(Extentgen, TagNameWithoutNulIsShownWithinItsField) {
     TempFolder folder;
     folder.write("tn.md3", buildModel(shape).bytes);
     ToolRun run = runTool("extentgen", folder.path());
-    EXPECT_EQ(run.out, "this->numOfObjects:0\nthis->numOfTags:1\nName: " + std::string(64, 't') +
-                           "\nOrigin: 1 2 3\n");
+    EXPECT_EQ(run.out, "this->numOfObjects:0\nthis->numOfTags:1\nName: " + std::string(64, 't') + "\nOrigin: 1 2 3\n");
 }
 
 TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
@@ -253,7 +250,7 @@ TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {
     ModelShape wrong = bodyModel();
     wrong.version = 16;
     folder.write("bad.md3", buildModel(wrong).bytes);
-    folder.write("bad.bounds", "keep me");                // left as it is
+    folder.write("bad.bounds", "keep me");  // left as it is
     folder.write("blocked.md3", buildModel(bodyModel()).bytes);
     ASSERT_EQ(mkdir(folder.file("blocked.bounds").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(folder.file("dir.md3").c_str(), 0755), 0);
@@ -290,10 +287,10 @@ TEST(Extentgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
     // The bounds file is 216 bytes long.
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, 0, 100);
     EXPECT_TRUE(run.exited);
-    EXPECT_EQ(sortedPasses(run.err, "File Found:"),
-              (std::vector<std::string>{
-                  "File Found:full.md3\nWriting bounds File:full.bounds\nFailed to write bounds file\n",
-                  failedErr("pipe.md3", "Unable to find the file:")}));
+    EXPECT_EQ(
+        sortedPasses(run.err, "File Found:"),
+        (std::vector<std::string>{"File Found:full.md3\nWriting bounds File:full.bounds\nFailed to write bounds file\n",
+                                  failedErr("pipe.md3", "Unable to find the file:")}));
     EXPECT_EQ(run.out, kBodyTrace);
     EXPECT_EQ(folder.read("full.bounds"), "earlier");
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"full.bounds", "full.md3", "pipe.md3"}));
@@ -349,12 +346,11 @@ TEST(Extentgen, SurfacesReachedPast4GiBAreReadWhereTheyLie) {
               "this->numOfTags:1\n"
               "Name: tag_top\nOrigin: 0 0 40\n");
     ASSERT_TRUE(folder.exists("far.bounds"));
-    EXPECT_EQ(folder.read("far.bounds"),
-              boundsFile(3, 1,
-                         {{"near", Vector3(-1, -2, 0), Vector3(1, 2, 1)},
-                          {"middle", Vector3(0, 0, -10), Vector3(5, 0, 0)},
-                          {"far", Vector3(-50, 0, 0), Vector3(0, 1, 0.5f)}},
-                         {makeTag(shape.tags[0], 0)}));
+    EXPECT_EQ(folder.read("far.bounds"), boundsFile(3, 1,
+                                                    {{"near", Vector3(-1, -2, 0), Vector3(1, 2, 1)},
+                                                     {"middle", Vector3(0, 0, -10), Vector3(5, 0, 0)},
+                                                     {"far", Vector3(-50, 0, 0), Vector3(0, 1, 0.5f)}},
+                                                    {makeTag(shape.tags[0], 0)}));
 }
 
 // One surface of 4,096 vertices over 45,000 frames: 1.5 GB of vertex records,

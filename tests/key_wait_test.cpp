@@ -28,18 +28,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool sameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 struct WaitOutcome {
-    bool waitedForKey = false;   // still running a while after it switched the terminal
+    bool waitedForKey = false;  // still running a while after it switched the terminal
     bool exitedByItself = false;
-    int endingSignal = 0;        // the signal that ended it, if one did
+    int endingSignal = 0;  // the signal that ended it, if one did
     int exitCode = -1;
     std::string out;
     bool settingsRestored = false;
-    std::string leftForShell;    // bytes still unread on the terminal afterwards
+    std::string leftForShell;  // bytes still unread on the terminal afterwards
 };
 
 // Starts attachgen on a terminal, waits until it waits for a key, then types

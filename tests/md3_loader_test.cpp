@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/md3_loader.h"
-#include "testsupport/md3_builder.h"
 #include "tests/temp_folder.h"
+#include "testsupport/md3_builder.h"
 
 namespace md3test {
 namespace {

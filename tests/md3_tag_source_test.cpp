@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "attachgen/md3_tag_source.h"
+#include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/side_files.h"
-#include "tests/temp_folder.h"
 
 namespace md3test {
 namespace {

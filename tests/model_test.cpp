@@ -2,8 +2,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,9 +139,9 @@ TEST(Model, TraceSpellsNumbersAlikeEverywhere) {
     model.tags.push_back(tag);
     platform::ConsoleRecorder console;
     model.boundsFileBytes(console);
-    EXPECT_EQ(console.out, (std::vector<std::string>{"this->numOfObjects:0", "this->numOfTags:2", "Name: tag_a",
-                                                     "Origin: 1e-05 123456 -0", "Name: tag_a",
-                                                     "Origin: -inf nan -nan"}));
+    EXPECT_EQ(console.out,
+              (std::vector<std::string>{"this->numOfObjects:0", "this->numOfTags:2", "Name: tag_a",
+                                        "Origin: 1e-05 123456 -0", "Name: tag_a", "Origin: -inf nan -nan"}));
 }
 
 }  // namespace

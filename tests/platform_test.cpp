@@ -49,8 +49,7 @@ TEST(DirectorySearch, DeliversBareNamesThatEndInMd3InAnyCase) {
     InFolder in(folder.path());
     // c.md3x has a short name ending in .MD3 where the system keeps short
     // names; it is not a model all the same.
-    EXPECT_EQ(searchAll("*.md3"),
-              (std::vector<std::string>{"B.MD3", "a long model name.Md3", "a.md3", "models.md3"}));
+    EXPECT_EQ(searchAll("*.md3"), (std::vector<std::string>{"B.MD3", "a long model name.Md3", "a.md3", "models.md3"}));
 
     TempFolder empty;
     InFolder inEmpty(empty.path());
@@ -59,7 +58,10 @@ TEST(DirectorySearch, DeliversBareNamesThatEndInMd3InAnyCase) {
 
 // Bytes that a text-mode stream would change: line ends, a lone CR and the
 // Ctrl+Z that ends text on Windows.
-const std::string kBinaryBytes = std::string("ab\ncd\r\nef\rgh\x1a" "ij\0kl", 16);
+const std::string kBinaryBytes = std::string(
+    "ab\ncd\r\nef\rgh\x1a"
+    "ij\0kl",
+    16);
 
 TEST(InputFile, ReadsBytesUnchangedAtAnyPosition) {
     TempFolder folder;

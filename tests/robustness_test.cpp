@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/tool_checks.h"
+#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
-#include "tests/tool_runner.h"
+#include "testsupport/tool_checks.h"
 
 namespace md3test {
 namespace {
@@ -109,7 +109,8 @@ Expected asTheCodeDoes(const NamedModel& model, const TempFolder& scratch) {
     EXPECT_EQ(c.faults, Lines{}) << model.name;
     e.boundsPass = "File Found:" + model.name + "\n";
     if (c.bounds.accepted) {
-        e.boundsPass += "Writing bounds File:" + sideName(model.name, "bounds") + "\nBounds file created successfully\n";
+        e.boundsPass +=
+            "Writing bounds File:" + sideName(model.name, "bounds") + "\nBounds file created successfully\n";
         e.trace = joinLines(c.bounds.lines.out);
         e.boundsFile = true;
         e.boundsBytes = c.bounds.sideFile;

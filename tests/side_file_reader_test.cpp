@@ -17,12 +17,12 @@
 #include "attachgen/md3_tag_source.h"
 #include "extentgen/md3_loader.h"
 #include "extentgen/model.h"
-#include "testsupport/side_file_checks.h"
 #include "sidefile/side_file_reader.h"
+#include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
+#include "testsupport/side_file_checks.h"
 #include "testsupport/side_files.h"
-#include "tests/temp_folder.h"
 
 namespace md3test {
 namespace {
@@ -106,9 +106,7 @@ TEST(SideFileReader, TakesHeadersWithCountsOfZeroOrLess) {
     }
 
     // 112 × -2^31 wraps to 0 in 32 bits: ofsEnd 16.
-    const struct {
-        std::int32_t numOfTags, ofsEnd;
-    } tags[] = {{0, 16}, {-3, 16 - 336}, {-1, -96}, {kMinInt32, 16}};
+    const struct { std::int32_t numOfTags, ofsEnd; } tags[] = {{0, 16}, {-3, 16 - 336}, {-1, -96}, {kMinInt32, 16}};
     for (const auto& c : tags) {
         SCOPED_TRACE(std::to_string(c.numOfTags) + " tags");
         sidefile::TagFile file;
@@ -139,8 +137,7 @@ TEST(SideFileReader, RefusesWhatIsNotABoundsFile) {
 
     const Refused cases[] = {
         {"empty", "", ReadError::Empty, "empty file"},
-        {"header cut short", valid.substr(0, 15), ReadError::ShortHeader,
-         "15 bytes, too short for the 16-byte header"},
+        {"header cut short", valid.substr(0, 15), ReadError::ShortHeader, "15 bytes, too short for the 16-byte header"},
         {"a tag file", threeTagFile(), ReadError::WrongMagic, "magic \"TAG3\", not \"BND3\""},
         {"magic in lower case", "bnd3" + valid.substr(4), ReadError::WrongMagic, "magic \"bnd3\", not \"BND3\""},
         {"magic of raw bytes", std::string("\0\x01\"\xff", 4) + valid.substr(4), ReadError::WrongMagic,
@@ -218,8 +215,9 @@ template <typename File, typename Read>
 std::vector<std::size_t> lengthsWithoutTheirReason(const std::string& valid, Read read) {
     std::vector<std::size_t> wrong;
     for (std::size_t length = 0; length < valid.size(); ++length) {
-        const ReadError reason =
-            length == 0 ? ReadError::Empty : length < 16 ? ReadError::ShortHeader : ReadError::LengthMismatch;
+        const ReadError reason = length == 0   ? ReadError::Empty
+                                 : length < 16 ? ReadError::ShortHeader
+                                               : ReadError::LengthMismatch;
         // A copy of its own, so that the sanitizers see any read past it.
         const std::vector<char> copy(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length));
         File file;

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/md3_builder.h"
 #include "tests/tool_runner.h"
+#include "testsupport/md3_builder.h"
 
 namespace md3test {
 namespace {

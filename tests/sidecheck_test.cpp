@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
-#include "tests/tool_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +45,7 @@ struct Check {
 
 // Runs sidecheck in `root` with `arguments`, and checks that it left every
 // entry under `root` as it was.
-Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {},
-                   const std::string& in = "") {
+Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {}, const std::string& in = "") {
     const auto before = snapshot(root);
     Check check;
     check.run = runTool("sidecheck", in.empty() ? root.path() : root.file(in), Streams::Separate, arguments);
@@ -148,10 +147,15 @@ TEST(Sidecheck, NamesEverySideFileThatIsNotAsTheToolsLeaveIt) {
     putInt32(tagsPastEnd, offsets::kNumOfTags, 1000);
     std::string negativeTagOffset = ship;
     putInt32(negativeTagOffset, offsets::kOfsTags, -112);
-    const std::map<std::string, std::string> models = {
-        {"ship.md3", ship}, {"crate.md3", crate}, {"a.md3", ship}, {"b.md3", crate}, {"c.md3", ship},
-        {"untouched.md3", crate}, {"version14.md3", version14}, {"tags_past_end.md3", tagsPastEnd},
-        {"negative_tag_offset.md3", negativeTagOffset}};
+    const std::map<std::string, std::string> models = {{"ship.md3", ship},
+                                                       {"crate.md3", crate},
+                                                       {"a.md3", ship},
+                                                       {"b.md3", crate},
+                                                       {"c.md3", ship},
+                                                       {"untouched.md3", crate},
+                                                       {"version14.md3", version14},
+                                                       {"tags_past_end.md3", tagsPastEnd},
+                                                       {"negative_tag_offset.md3", negativeTagOffset}};
     for (const auto& [name, bytes] : models) root.write(at(name), bytes);
     const std::vector<std::string> afterTools = runBothTools(root.file("assets"));
 

@@ -64,9 +64,7 @@ std::vector<std::string> toolCommand(const std::string& tool) {
     return command;
 }
 
-bool isNativeTool(const std::string& tool) {
-    return envOr(settingFor(tool), "").empty();
-}
+bool isNativeTool(const std::string& tool) { return envOr(settingFor(tool), "").empty(); }
 
 int toolWordSize(const std::string& tool) {
     if (isNativeTool(tool)) return 8 * static_cast<int>(sizeof(void*));
@@ -85,9 +83,12 @@ int toolWordSize(const std::string& tool) {
         if (!program.seekg(peAt) || !program.read(reinterpret_cast<char*>(pe), sizeof pe)) return 0;
         if (std::memcmp(pe, "PE\0\0", 4) != 0) return 0;
         switch (pe[4] | pe[5] << 8) {
-        case 0x014C: return 32;  // Intel 386
-        case 0x8664: return 64;  // x86-64
-        default: return 0;
+        case 0x014C:
+            return 32;  // Intel 386
+        case 0x8664:
+            return 64;  // x86-64
+        default:
+            return 0;
         }
     }
     return 0;

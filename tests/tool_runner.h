@@ -19,8 +19,8 @@ namespace md3test {
 struct ToolRun {
     bool exited = false;  // ended by itself rather than by a signal or the timeout
     int exitCode = -1;
-    std::string out;      // standard output (everything, when merged)
-    std::string err;      // standard error (empty when merged)
+    std::string out;  // standard output (everything, when merged)
+    std::string err;  // standard error (empty when merged)
 };
 
 enum class Streams { Separate, Merged };

@@ -24,8 +24,7 @@ std::vector<DecodeKernel> kernelsThatMustRun() {
     kernels.push_back(DecodeKernel::Sse2);
 #endif
 // The wide kernels: on Windows where the build makes them safe (CMakeLists.txt).
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
-    (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && (!defined(_WIN32) || defined(MD3_WINDOWS_AVX2))
     if (__builtin_cpu_supports("avx2")) kernels.push_back(DecodeKernel::Avx2);
     if (__builtin_cpu_supports("avx512f")) kernels.push_back(DecodeKernel::Avx512);
 #endif
@@ -34,10 +33,14 @@ std::vector<DecodeKernel> kernelsThatMustRun() {
 
 const char* kernelName(DecodeKernel kernel) {
     switch (kernel) {
-    case DecodeKernel::Scalar: return "scalar";
-    case DecodeKernel::Sse2: return "SSE2";
-    case DecodeKernel::Avx2: return "AVX2";
-    case DecodeKernel::Avx512: return "AVX-512";
+    case DecodeKernel::Scalar:
+        return "scalar";
+    case DecodeKernel::Sse2:
+        return "SSE2";
+    case DecodeKernel::Avx2:
+        return "AVX2";
+    case DecodeKernel::Avx512:
+        return "AVX-512";
     }
     return "?";
 }
@@ -69,8 +72,8 @@ TEST(VertexDecoding, EveryKernelMatchesTheOneRecordDecodingInPlace) {
     for (DecodeKernel kernel : kernelsThatMustRun()) {
         for (std::size_t offset = 0; offset < 2; ++offset) {
             for (std::size_t count : counts) {
-                SCOPED_TRACE(std::string(kernelName(kernel)) + ", offset " + std::to_string(offset) +
-                             ", count " + std::to_string(count));
+                SCOPED_TRACE(std::string(kernelName(kernel)) + ", offset " + std::to_string(offset) + ", count " +
+                             std::to_string(count));
                 const std::size_t bytes = count * sizeof(Vector3);
                 std::vector<unsigned char> block(offset + bytes + 64, kGuard);
                 std::memcpy(&block[offset + count * 4], records.data(), count * sizeof(Md3Vertex));

@@ -47,8 +47,8 @@ struct ModelShape {
 
 struct BuiltModel {
     std::string bytes;
-    std::int64_t tagsAt = 0;                // start of the tag block
-    std::vector<std::int64_t> surfaceAt;    // start of each surface
+    std::int64_t tagsAt = 0;              // start of the tag block
+    std::vector<std::int64_t> surfaceAt;  // start of each surface
 };
 
 BuiltModel buildModel(const ModelShape& shape);

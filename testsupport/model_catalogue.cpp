@@ -54,8 +54,8 @@ std::vector<NamedModel> wellFormedModels() {
 
     ModelShape tagsOnly;
     tagsOnly.frames = 4;
-    tagsOnly.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(-4, 5.5f, 0)},
-                     {"tag_c", md3::Vector3(0, 0, -7)}};
+    tagsOnly.tags = {
+        {"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(-4, 5.5f, 0)}, {"tag_c", md3::Vector3(0, 0, -7)}};
     models.push_back({"tags_only.md3", buildModel(tagsOnly).bytes});
 
     {

@@ -12,7 +12,7 @@
 namespace md3test {
 
 struct NamedModel {
-    std::string name;   // a file name ending in ".md3"
+    std::string name;  // a file name ending in ".md3"
     std::string bytes;
 };
 

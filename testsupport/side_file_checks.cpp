@@ -39,9 +39,7 @@ std::string bytesOf(const sidefile::TagFile& file) {
     return bytes;
 }
 
-bool isEmpty(const sidefile::BoundsFile& file) {
-    return bytesOf(file) == bytesOf(sidefile::BoundsFile());
-}
+bool isEmpty(const sidefile::BoundsFile& file) { return bytesOf(file) == bytesOf(sidefile::BoundsFile()); }
 
 bool isEmpty(const sidefile::TagFile& file) { return bytesOf(file) == bytesOf(sidefile::TagFile()); }
 

@@ -50,8 +50,7 @@ inline std::string boundsFile(std::int32_t numOfObjects, std::int32_t numOfTags,
         std::string name = object.name;
         name.resize(64, '\0');
         out += name;
-        const float box[6] = {object.mins.x, object.mins.y, object.mins.z,
-                              object.maxs.x, object.maxs.y, object.maxs.z};
+        const float box[6] = {object.mins.x, object.mins.y, object.mins.z, object.maxs.x, object.maxs.y, object.maxs.z};
         out.append(reinterpret_cast<const char*>(box), sizeof box);
     }
     for (const md3::Md3Tag& tag : tags) appendTag(out, tag);

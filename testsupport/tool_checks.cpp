@@ -199,8 +199,8 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
         record.resize(md3::kNameSize, '\0');
         record.append(reinterpret_cast<const char*>(&object.mins), sizeof object.mins);
         record.append(reinterpret_cast<const char*>(&object.maxs), sizeof object.maxs);
-        if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * i), record.size(),
-                         record) != 0) {
+        if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * i), record.size(), record) !=
+            0) {
             faults.push_back("an object record does not carry its object");
             break;
         }

@@ -44,8 +44,7 @@ bool makeTagsFollowFrames(std::string& model);
 
 // For a model whose tags follow its frames and that both tools accepted: the
 // two side files must carry the same tag count and the same tag records.
-std::vector<std::string> checkAgreement(const std::string& model, const ToolResult& bounds,
-                                        const ToolResult& tags);
+std::vector<std::string> checkAgreement(const std::string& model, const ToolResult& bounds, const ToolResult& tags);
 
 // What the tag tool does with a model, worked out from the model's bytes.
 enum class TagOutcome {

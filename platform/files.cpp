@@ -84,9 +84,7 @@ bool OutputFile::close() {
     ok = closeHandle() && ok;
     ok = ok && replaceTarget();
     if (!ok) removeTemporary();
-    temporary_.clear();
-    path_.clear();
-    failed_ = false;
+    forget();
     return ok;
 }
 
@@ -94,6 +92,10 @@ void OutputFile::discard() {
     if (!isOpen()) return;
     closeHandle();
     removeTemporary();
+    forget();
+}
+
+void OutputFile::forget() {
     temporary_.clear();
     path_.clear();
     pending_.clear();

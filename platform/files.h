@@ -90,6 +90,8 @@ private:
     bool flush();
     // Closes the temporary file and removes it, if one is open.
     void discard();
+    // Drops the names and the state of the side file that was open.
+    void forget();
 
     // The system's side (platform/posix, platform/windows).
     // True when nothing at `path` stands in the way of a new side file: no

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/key_wait.h"
+#include "sidefile/records.h"
 
 int main() {
     platform::prepareStandardStreams();
@@ -19,12 +20,9 @@ int main() {
 
     attachgen::Md3TagSource source;
     do {
-        std::string name = found;
-        platform::printOut("File Found: " + name);
-        if (source.open(name)) {
-            // Every delivered name ends in ".md3", so it has three characters
-            // to give way to "tag".
-            name.replace(name.size() - 3, 3, "tag");
+        platform::printOut("File Found: " + found);
+        if (source.open(found)) {
+            const std::string name = sidefile::sideFileName(found, "tag");
             platform::printOut("Writing Tag File: " + name);
             if (source.writeTagFile(name)) {
                 platform::printOut("Tag file created successfully");

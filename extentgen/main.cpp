@@ -7,6 +7,7 @@
 #include "extentgen/model.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
+#include "sidefile/records.h"
 
 int main() {
     platform::prepareStandardStreams();
@@ -20,12 +21,9 @@ int main() {
 
     do {
         extentgen::Model model;
-        std::string path = found;
-        platform::printErr("File Found:" + path);
-        if (loader.load(model, path)) {
-            // Every delivered name ends in ".md3": its last three characters
-            // give way to "bounds".
-            path.replace(path.size() - 3, 3, "bounds");
+        platform::printErr("File Found:" + found);
+        if (loader.load(model, found)) {
+            const std::string path = sidefile::sideFileName(found, "bounds");
             platform::printErr("Writing bounds File:" + path);
             platform::printErr(model.writeBoundsFile(path) ? "Bounds file created successfully"
                                                            : "Failed to write bounds file");

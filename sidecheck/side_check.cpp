@@ -6,6 +6,7 @@
 #include "extentgen/model.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
+#include "sidefile/records.h"
 
 namespace sidecheck {
 namespace {
@@ -18,14 +19,6 @@ public:
 };
 
 }  // namespace
-
-std::string sideFileName(const std::string& model, const std::string& extension) {
-    // Every name the search delivers ends in ".md3", so it has three
-    // characters to give way.
-    std::string name = model;
-    name.replace(name.size() - 3, 3, extension);
-    return name;
-}
 
 std::string summaryLine(std::size_t checked, std::size_t current) {
     return std::to_string(checked) + (checked == 1 ? " model" : " models") + " checked: " + std::to_string(current) +
@@ -91,8 +84,8 @@ ModelCheck SideCheck::checkModel(const std::string& name) {
     }
     source.close();
 
-    compare(sideFileName(name, "bounds"), bounds, check);
-    compare(sideFileName(name, "tag"), tag, check);
+    compare(sidefile::sideFileName(name, "bounds"), bounds, check);
+    compare(sidefile::sideFileName(name, "tag"), tag, check);
     if (check.lines.empty()) check.lines.push_back("ok " + name);
     return check;
 }

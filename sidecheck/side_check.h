@@ -69,8 +69,4 @@ private:
 // "3 models checked: 2 current, 1 with problems"
 std::string summaryLine(std::size_t checked, std::size_t current);
 
-// The side file's name for `model`: its last three characters ("md3", in any
-// letter case) replaced by `extension`, as both tools name it.
-std::string sideFileName(const std::string& model, const std::string& extension);
-
 }  // namespace sidecheck

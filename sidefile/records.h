@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "md3/records.h"
@@ -67,5 +68,14 @@ static_assert(offsetof(ObjectBounds, mins) == 64 && offsetof(ObjectBounds, maxs)
 static_assert(std::is_trivially_copyable<BoundsFileHeader>::value && std::is_trivially_copyable<ObjectBounds>::value &&
                   std::is_trivially_copyable<TagFileHeader>::value,
               "records are copied as raw bytes");
+
+// The side file's name for the model `model`, as both tools name it: the
+// model's last three characters ("md3", in any letter case; every name a
+// search for models delivers has them) give way to `extension` ("bounds",
+// "tag"), so ship.md3 gives ship.bounds and SHIP.MD3 gives SHIP.tag.
+inline std::string sideFileName(std::string model, const char* extension) {
+    model.replace(model.size() - 3, 3, extension);
+    return model;
+}
 
 }  // namespace sidefile

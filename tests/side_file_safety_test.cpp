@@ -83,6 +83,12 @@ void expectSideFiles(const TempFolder& folder, const Reference& reference) {
     }
 }
 
+// The side files of the ordinary run, and nothing else beside the models.
+void expectOnlySideFiles(const TempFolder& folder, const Reference& reference) {
+    expectSideFiles(folder, reference);
+    EXPECT_EQ(folder.list().size(), 2 * reference.sideFiles.size());
+}
+
 std::vector<std::string> temporaryFiles(const TempFolder& folder) {
     std::vector<std::string> found;
     for (const std::string& name : folder.list()) {
@@ -193,11 +199,10 @@ TEST(SideFileSafety, ClosedStandardStreamsNeverReceiveSideFiles) {
             err.closeWrite();
             const std::string errText = readAll(err.read);
             EXPECT_EQ(finish(child), 0);
-            expectSideFiles(folder, reference);
+            expectOnlySideFiles(folder, reference);
             if (!errorClosed) {
                 EXPECT_EQ(sortedPasses(errText, "File Found"), sortedPasses(reference.run.err, "File Found"));
             }
-            EXPECT_EQ(folder.list().size(), 2 * models.size());
         }
     }
 }
@@ -214,8 +219,7 @@ TEST(SideFileSafety, ReaderThatGoesAwayEndsNoRun) {
         pid_t child = startTool(tool, folder.path(), nullDevice.fd, out.write, out.write);
         out.closeWrite();
         EXPECT_EQ(finish(child), 0);
-        expectSideFiles(folder, reference);
-        EXPECT_EQ(folder.list().size(), 2 * models.size());
+        expectOnlySideFiles(folder, reference);
     }
 }
 
@@ -316,8 +320,7 @@ TEST(SideFileSafety, TwoRunsInOneFolderDoNotMeet) {
         pid_t second = startTool(tool, folder.path(), nullDevice.fd, nullDevice.fd, nullDevice.fd);
         EXPECT_EQ(finish(first), 0);
         EXPECT_EQ(finish(second), 0);
-        expectSideFiles(folder, reference);
-        EXPECT_EQ(folder.list().size(), 2 * models.size());
+        expectOnlySideFiles(folder, reference);
     }
 }
 

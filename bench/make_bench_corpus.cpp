@@ -127,6 +127,8 @@ std::int64_t surfaceBytes(const SurfacePlan& s, int frames) {
            md3::kTexCoordSize * s.verts + md3::kVertexSize * static_cast<std::int64_t>(s.verts) * frames;
 }
 
+std::int64_t modelBytes(const ModelPlan& plan);
+
 // Streams one model to `path`. Vertex positions are a random rest pose, moved
 // a little in each frame; texture coordinates and triangle corners are random.
 bool writeModel(const std::string& path, const ModelPlan& plan, Random& random) {
@@ -141,7 +143,11 @@ bool writeModel(const std::string& path, const ModelPlan& plan, Random& random) 
     header.numOfFrames = plan.frames;
     header.numOfTags = static_cast<std::int32_t>(plan.tags.size());
     header.numOfSurfaces = static_cast<std::int32_t>(plan.surfaces.size());
+    header.ofsFrames = static_cast<std::int32_t>(md3::kHeaderSize);
     header.ofsTags = static_cast<std::int32_t>(md3::kHeaderSize + md3::kFrameSize * plan.frames);
+    header.ofsSurfaces = static_cast<std::int32_t>(header.ofsTags + md3::kTagSize * plan.frames *
+                                                                        static_cast<std::int64_t>(plan.tags.size()));
+    header.ofsEnd = static_cast<std::int32_t>(modelBytes(plan));
     out.put(header);
 
     for (int f = 0; f < plan.frames; ++f) {
@@ -156,7 +162,7 @@ bool writeModel(const std::string& path, const ModelPlan& plan, Random& random) 
     std::vector<md3::Md3Vertex> rest, frame;
     for (const SurfacePlan& s : plan.surfaces) {
         md3::Md3Surface mesh;
-        std::memcpy(mesh.unused0, md3::kMagic, sizeof mesh.unused0);
+        std::memcpy(mesh.ident, md3::kMagic, sizeof mesh.ident);
         copyName(mesh.name, s.name);
         mesh.numOfFrames = plan.frames;
         mesh.numOfShaders = s.shaders;

@@ -155,6 +155,25 @@ Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t r
     return Outcome::Loaded;
 }
 
+// True when the four bytes at `position` are a surface's ident, "IDP3".
+bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
+    char ident[sizeof md3::kSurfaceIdent];
+    return position >= 0 && readAt(position, ident, sizeof ident) &&
+           std::memcmp(ident, md3::kSurfaceIdent, sizeof ident) == 0;
+}
+
+// The blocks are read one after another, the frames taken as 56-byte
+// records. Some exporters write longer frame records; read that way, their
+// models give surfaces without names and boxes of nothing, or seem corrupt.
+// Such a model is told by its header: the first surface is not where the
+// reading one after another puts it (`contiguousStart`), but where the
+// header's ofsSurfaces points, and every surface begins with "IDP3". Its tags
+// and first surface are then taken where the header's offsets say.
+bool Md3Loader::laidOutByHeaderOffsets(std::int64_t contiguousStart) {
+    return header.numOfSurfaces > 0 && header.ofsSurfaces != contiguousStart && surfaceBeginsAt(header.ofsSurfaces) &&
+           !surfaceBeginsAt(contiguousStart);
+}
+
 Md3Loader::Outcome Md3Loader::readModel(Model& model) {
     claimed = md3::kHeaderSize;
 
@@ -166,13 +185,17 @@ Md3Loader::Outcome Md3Loader::readModel(Model& model) {
     // hold them make the file corrupt, so a loaded model always holds at least
     // numOfTags records when numOfTags is positive.
     if (header.numOfTags > 0 && header.numOfFrames <= 0) return Outcome::Corrupt;
-    const std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     const std::int64_t tagCount = recordsOf(header.numOfFrames, header.numOfTags);
+    std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
+    // Surfaces, one after another, the first directly behind the tags.
+    std::int64_t start = tagsAt + md3::kTagSize * tagCount;
+    if (laidOutByHeaderOffsets(start)) {
+        tagsAt = header.ofsTags;
+        start = header.ofsSurfaces;
+    }
     if (Outcome o = readBlock(model.tags, tagsAt, tagCount); o != Outcome::Loaded) return o;
     model.numOfTags = header.numOfTags;
 
-    // Surfaces, one after another, the first directly behind the tags.
-    std::int64_t start = tagsAt + md3::kTagSize * tagCount;
     for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
         if (Outcome o = readBlock(meshHeaders, start, 1); o != Outcome::Loaded) return o;
         const md3::Md3Surface meshHeader = meshHeaders[0];

@@ -52,6 +52,8 @@ private:
     // Loads the model that `file` has open.
     bool loadOpen(Model& model, const std::string& path);
     Outcome readModel(Model& model);
+    bool surfaceBeginsAt(std::int64_t position);
+    bool laidOutByHeaderOffsets(std::int64_t contiguousStart);
     bool buildObject(Model& model, const md3::Md3Surface& meshHeader);
     Outcome claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
     void readWholeIfSmall();

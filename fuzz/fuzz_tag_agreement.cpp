@@ -1,6 +1,7 @@
-// Fuzz target: for a model whose tags follow its frames, both tools write the
-// same tag records. Every input is first made such a model ("IDP3", version
-// 15, the tag offset of the tag block), so each run checks the property
+// Fuzz target: for a model whose tags both tools read at the same place, both
+// write the same tag records. Every input is first made such a model ("IDP3",
+// version 15, the tag offset of the bounds tool's tag block), so each run
+// checks the property
 // rather than the few inputs that happen to have it; the targets for each
 // tool cover the headers they refuse.
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string model(reinterpret_cast<const char*>(data), size);
-    if (!md3fuzz::makeTagsFollowFrames(model)) return 0;
+    if (!md3fuzz::makeToolsShareTags(model)) return 0;
     const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, md3fuzz::workFolder());
     const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, md3fuzz::workFolder());
     std::vector<std::string> faults = bounds.faults;

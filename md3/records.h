@@ -50,9 +50,14 @@ struct Md3Header {
     std::int32_t numOfFrames = 0;
     std::int32_t numOfTags = 0;
     std::int32_t numOfSurfaces = 0;
-    std::uint8_t unused88[8] = {};
+    std::uint8_t unused88[4] = {};
+    std::int32_t ofsFrames = 0;
     std::int32_t ofsTags = 0;
-    std::uint8_t unused100[8] = {};
+    // Where the first surface lies, and the file's length. The bounds tool
+    // reads the blocks one after another and consults ofsSurfaces only for
+    // models whose frame records are not 56 bytes long (see Md3Loader).
+    std::int32_t ofsSurfaces = 0;
+    std::int32_t ofsEnd = 0;
 };
 
 // One animation frame; no field of it is used, only its size.
@@ -71,7 +76,8 @@ struct Md3Tag {
 // The header of one surface; its offsets count from the first byte of this
 // record (the surface start).
 struct Md3Surface {
-    std::uint8_t unused0[4] = {};
+    // "IDP3" in every surface a model exporter writes.
+    char ident[4] = {};
     char name[kNameSize] = {};
     std::uint8_t unused68[4] = {};
     std::int32_t numOfFrames = 0;
@@ -109,6 +115,8 @@ struct Md3Vertex {
 };
 
 constexpr char kMagic[4] = {'I', 'D', 'P', '3'};
+// The first four bytes of every surface, as exporters write them.
+constexpr char kSurfaceIdent[4] = {'I', 'D', 'P', '3'};
 constexpr std::int32_t kVersion = 15;
 
 constexpr std::int64_t kHeaderSize = 108;
@@ -133,7 +141,10 @@ static_assert(sizeof(Md3Vertex) == kVertexSize, "Md3Vertex is 8 bytes");
 static_assert(offsetof(Md3Header, numOfFrames) == 76, "header layout");
 static_assert(offsetof(Md3Header, numOfTags) == 80, "header layout");
 static_assert(offsetof(Md3Header, numOfSurfaces) == 84, "header layout");
+static_assert(offsetof(Md3Header, ofsFrames) == 92, "header layout");
 static_assert(offsetof(Md3Header, ofsTags) == 96, "header layout");
+static_assert(offsetof(Md3Header, ofsSurfaces) == 100, "header layout");
+static_assert(offsetof(Md3Header, ofsEnd) == 104, "header layout");
 static_assert(offsetof(Md3Tag, origin) == 64, "tag layout");
 static_assert(offsetof(Md3Surface, name) == 4, "surface layout");
 static_assert(offsetof(Md3Surface, numOfFrames) == 72, "surface layout");

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "tests/tool_runner.h"
@@ -144,6 +146,46 @@ std::vector<SingleModelCase> singleModelCases() {
         cases.push_back({"tag name without a NUL", "tn.md3", buildModel(shape).bytes, okErr("tn.md3", "tn.bounds"),
                          nullptr, "tn.bounds", boundsFile(0, 1, {}, {makeTag(shape.tags[0], 0)})});
         // (the trace line is checked separately below)
+    }
+
+    // Frame records longer than 56 bytes: the blocks lie where the header's
+    // offsets say, and every surface begins with "IDP3".
+    {
+        ModelShape ship = sampleShip();
+        ship.frameSize = 104;
+        cases.push_back({"104-byte frames: tags and surfaces where the header says", "long.md3", buildModel(ship).bytes,
+                         okErr("long.md3", "long.bounds"), nullptr, "long.bounds",
+                         boundsFile(2, 2,
+                                    {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)},
+                                     {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
+                                    {makeTag(ship.tags[0], 0), makeTag(ship.tags[1], 0)})});
+    }
+    {
+        // Four 104-byte frames, no tags: one behind the other, the first
+        // surface would start at 108 + 4 × 56 = 332, inside the frames. A
+        // surface that begins with "IDP3" there is read as the first.
+        ModelShape shape = bodyModel();
+        shape.tags.clear();
+        shape.frames = 4;
+        shape.frameSize = 104;
+        std::string bytes = buildModel(shape).bytes;
+        md3::Md3Surface decoy;
+        std::memcpy(decoy.ident, "IDP3", 4);
+        std::memcpy(decoy.name, "decoy", 5);
+        bytes.replace(332, sizeof decoy, reinterpret_cast<const char*>(&decoy), sizeof decoy);
+        cases.push_back({"a surface where one behind the other puts it: read there", "decoy.md3", bytes,
+                         okErr("decoy.md3", "decoy.bounds"),
+                         "this->numOfObjects:1\nName: decoy\nMins: 0 0 0\nMaxs: 0 0 0\n\nthis->numOfTags:0\n",
+                         "decoy.bounds", boundsFile(1, 0, {{"decoy", Vector3(), Vector3()}}, {})});
+
+        // Without "IDP3" at the header's ofsSurfaces the blocks are read one
+        // behind the other too: the surface at 332 is frame bytes, which
+        // give a name of 63 of them and no vertices.
+        shape.surfaceIdent = "";
+        const std::string frameBytes(63, '\xF2');
+        cases.push_back({"no \"IDP3\" where the header's ofsSurfaces points: one behind the other", "noid.md3",
+                         buildModel(shape).bytes, okErr("noid.md3", "noid.bounds"), nullptr, "noid.bounds",
+                         boundsFile(1, 0, {{frameBytes, Vector3(), Vector3()}}, {})});
     }
 
     // Files that are not accepted.

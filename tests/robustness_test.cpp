@@ -274,7 +274,7 @@ TEST(Robustness, FuzzRegressionsKeepEveryRule) {
         SCOPED_TRACE(model.name);
         EXPECT_EQ(checkBothTools(model.bytes, scratch).faults, Lines{});
         std::string agreeing = model.bytes;
-        if (md3fuzz::makeTagsFollowFrames(agreeing)) {
+        if (md3fuzz::makeToolsShareTags(agreeing)) {
             EXPECT_EQ(checkBothTools(agreeing, scratch).faults, Lines{});
         }
     }

@@ -1,5 +1,6 @@
 #include "testsupport/md3_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -39,18 +40,17 @@ BuiltModel buildModel(const ModelShape& shape) {
     header.numOfFrames = shape.frames;
     header.numOfTags = static_cast<std::int32_t>(shape.tags.size());
     header.numOfSurfaces = static_cast<std::int32_t>(shape.surfaces.size());
-    built.tagsAt = md3::kHeaderSize + md3::kFrameSize * shape.frames;
-    header.ofsTags = static_cast<std::int32_t>(built.tagsAt);
-    append(out, header);
+    header.ofsFrames = static_cast<std::int32_t>(md3::kHeaderSize);
+    out.append(sizeof header, '\0');  // written last, when the offsets are known
 
-    for (int f = 0; f < shape.frames; ++f) {
-        md3::Md3Frame frame;
-        std::memset(frame.bytes, 0xF0 + (f & 0x0F), sizeof frame.bytes);
-        append(out, frame);
-    }
+    for (int f = 0; f < shape.frames; ++f)
+        out.append(static_cast<std::size_t>(shape.frameSize), char(0xF0 + (f & 0x0F)));
+    built.tagsAt = static_cast<std::int64_t>(out.size());
     for (int f = 0; f < shape.frames; ++f) {
         for (const TagShape& tag : shape.tags) append(out, makeTag(tag, f));
     }
+    header.ofsTags = static_cast<std::int32_t>(built.tagsAt);
+    header.ofsSurfaces = static_cast<std::int32_t>(out.size());
 
     for (const SurfaceShape& surface : shape.surfaces) {
         const std::size_t vertsPerFrame = surface.frames.empty() ? 0 : surface.frames.front().size();
@@ -62,6 +62,7 @@ BuiltModel buildModel(const ModelShape& shape) {
         }
 
         md3::Md3Surface mesh;
+        std::memcpy(mesh.ident, shape.surfaceIdent.data(), std::min<std::size_t>(shape.surfaceIdent.size(), 4));
         copyName(mesh.name, surface.name);
         mesh.numOfFrames = static_cast<std::int32_t>(surface.frames.size());
         mesh.numOfShaders = surface.shaders;
@@ -112,6 +113,8 @@ BuiltModel buildModel(const ModelShape& shape) {
         }
         out.append(surface.gap, '\xAB');
     }
+    header.ofsEnd = static_cast<std::int32_t>(out.size());
+    std::memcpy(&out[0], &header, sizeof header);
     return built;
 }
 

@@ -1,9 +1,11 @@
 // Writes MD3 model files from a short description, so that test fixtures and
 // the sample folder stay readable.
 //
-// The layout is the one every real model has: header, frames, the tags of
-// every frame, then the surfaces one after another, each with its header,
-// shaders, triangles, texture coordinates and vertex frames in that order.
+// The layout is the one real models have: header, frames, the tags of every
+// frame, then the surfaces one after another, each with its header, shaders,
+// triangles, texture coordinates and vertex frames in that order. The
+// header's offsets (ofsFrames, ofsTags, ofsSurfaces, ofsEnd) say where the
+// blocks are, and every surface begins with "IDP3", as exporters write them.
 #pragma once
 
 #include <array>
@@ -39,6 +41,12 @@ struct ModelShape {
     std::string magic = "IDP3";
     std::int32_t version = 15;
     int frames = 1;
+    // Bytes per frame record. Most exporters write 56; some write longer
+    // records, and only the header's offsets then say where the tags and the
+    // surfaces begin.
+    int frameSize = 56;
+    // The first four bytes of every surface.
+    std::string surfaceIdent = "IDP3";
     // Frame 0's tags. Frame f holds the same tags with the origin moved by
     // (100 f, 100 f, 100 f), so the frames can be told apart.
     std::vector<TagShape> tags;
@@ -47,7 +55,7 @@ struct ModelShape {
 
 struct BuiltModel {
     std::string bytes;
-    std::int64_t tagsAt = 0;              // start of the tag block
+    std::int64_t tagsAt = 0;              // start of the tag block (the header's ofsTags)
     std::vector<std::int64_t> surfaceAt;  // start of each surface
 };
 
@@ -66,7 +74,9 @@ constexpr std::size_t kVersion = 4;
 constexpr std::size_t kNumOfFrames = 76;
 constexpr std::size_t kNumOfTags = 80;
 constexpr std::size_t kNumOfSurfaces = 84;
+constexpr std::size_t kOfsFrames = 92;
 constexpr std::size_t kOfsTags = 96;
+constexpr std::size_t kOfsSurfaces = 100;
 // Within a surface header.
 constexpr std::size_t kSurfaceName = 4;
 constexpr std::size_t kSurfaceNumOfFrames = 72;
@@ -80,7 +90,8 @@ constexpr std::size_t kSurfaceOfsEnd = 104;
 static_assert(kVersion == offsetof(md3::Md3Header, version) && kNumOfFrames == offsetof(md3::Md3Header, numOfFrames) &&
                   kNumOfTags == offsetof(md3::Md3Header, numOfTags) &&
                   kNumOfSurfaces == offsetof(md3::Md3Header, numOfSurfaces) &&
-                  kOfsTags == offsetof(md3::Md3Header, ofsTags),
+                  kOfsFrames == offsetof(md3::Md3Header, ofsFrames) && kOfsTags == offsetof(md3::Md3Header, ofsTags) &&
+                  kOfsSurfaces == offsetof(md3::Md3Header, ofsSurfaces),
               "the offsets are those of the header record");
 }  // namespace offsets
 

@@ -113,6 +113,14 @@ std::vector<NamedModel> wellFormedModels() {
         models.push_back({"tags_elsewhere.md3", built.bytes});
     }
     {
+        // Frame records of 104 bytes: the bounds tool finds the tags and the
+        // first surface by the header's offsets, where the tag tool finds
+        // the tags too.
+        ModelShape shape = sampleShip();
+        shape.frameSize = 104;
+        models.push_back({"long_frame_records.md3", buildModel(shape).bytes});
+    }
+    {
         // The tag tool refuses a negative tag offset; the bounds tool never
         // looks at it.
         std::string bytes = buildModel(sampleShip()).bytes;

@@ -37,10 +37,35 @@ void appendInt32(std::string& out, std::int32_t value) {
 
 std::int64_t size(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
-// Where the bounds tool reads the tags: directly behind the frame block.
-std::int64_t tagBlockStart(const std::string& model) {
-    return md3::kHeaderSize + md3::kFrameSize * recordsOf(int32At(model, offsets::kNumOfFrames));
+bool identAt(const std::string& model, std::int64_t position) {
+    return position >= 0 && position <= size(model) - 4 &&
+           model.compare(static_cast<std::size_t>(position), 4, md3::kSurfaceIdent, 4) == 0;
 }
+
+// Where the bounds tool reads the tags and the first surface: one block
+// behind the other, unless the header's ofsSurfaces points at a surface
+// ("IDP3") elsewhere and none begins where the blocks one behind the other
+// put it; then where the header's ofsTags and ofsSurfaces say.
+struct BlockStarts {
+    std::int64_t tags = 0;
+    std::int64_t surfaces = 0;
+};
+
+BlockStarts blockStarts(const std::string& model) {
+    const std::int32_t frames = int32At(model, offsets::kNumOfFrames);
+    BlockStarts starts;
+    starts.tags = md3::kHeaderSize + md3::kFrameSize * recordsOf(frames);
+    starts.surfaces = starts.tags + md3::kTagSize * recordsOf(frames, int32At(model, offsets::kNumOfTags));
+    const std::int32_t ofsSurfaces = int32At(model, offsets::kOfsSurfaces);
+    if (int32At(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces != starts.surfaces && identAt(model, ofsSurfaces) &&
+        !identAt(model, starts.surfaces)) {
+        starts.tags = int32At(model, offsets::kOfsTags);
+        starts.surfaces = ofsSurfaces;
+    }
+    return starts;
+}
+
+std::int64_t tagBlockStart(const std::string& model) { return blockStarts(model).tags; }
 
 struct Paths {
     std::string model;
@@ -91,8 +116,9 @@ public:
         const std::int64_t tags = recordsOf(header.numOfFrames, header.numOfTags);
         if (!fits(md3::kHeaderSize, frames, md3::kFrameSize)) return false;
         if (header.numOfTags > 0 && header.numOfFrames <= 0) return false;
-        if (!fits(md3::kHeaderSize + md3::kFrameSize * frames, tags, md3::kTagSize)) return false;
-        std::int64_t start = md3::kHeaderSize + md3::kFrameSize * frames + md3::kTagSize * tags;
+        const BlockStarts starts = blockStarts(bytes_);
+        if (!fits(starts.tags, tags, md3::kTagSize)) return false;
+        std::int64_t start = starts.surfaces;
         for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
             if (!fits(start, 1, md3::kSurfaceSize)) return false;
             md3::Md3Surface s;
@@ -209,7 +235,7 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     const auto tagBytes = static_cast<std::size_t>(md3::kTagSize * tags);
     if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects), tagBytes, bytes,
                      static_cast<std::size_t>(tagBlockStart(bytes)), tagBytes) != 0) {
-        faults.push_back("the bounds file's tags are not the records behind the frames");
+        faults.push_back("the bounds file's tags are not the records where the bounds tool finds them");
     }
 
     const std::size_t traceLines = static_cast<std::size_t>(2 + 4 * objects + 2 * tags);
@@ -328,11 +354,11 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& folder) {
     return result;
 }
 
-bool tagsFollowFrames(const std::string& bytes) {
+bool toolsShareTags(const std::string& bytes) {
     return size(bytes) >= md3::kHeaderSize && int32At(bytes, offsets::kOfsTags) == tagBlockStart(bytes);
 }
 
-bool makeTagsFollowFrames(std::string& bytes) {
+bool makeToolsShareTags(std::string& bytes) {
     if (size(bytes) < md3::kHeaderSize) return false;
     const std::int64_t tagsAt = tagBlockStart(bytes);
     if (tagsAt > std::numeric_limits<std::int32_t>::max()) return false;
@@ -346,7 +372,7 @@ bool makeTagsFollowFrames(std::string& bytes) {
 
 std::vector<std::string> checkAgreement(const std::string& bytes, const ToolResult& bounds, const ToolResult& tags) {
     std::vector<std::string> faults;
-    if (!tagsFollowFrames(bytes) || !bounds.accepted || !tags.accepted) return faults;
+    if (!toolsShareTags(bytes) || !bounds.accepted || !tags.accepted) return faults;
     const std::int64_t objects = recordsOf(int32At(bounds.sideFile, 8));
     const std::string boundsTags =
         bounds.sideFile.substr(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects));

@@ -32,18 +32,20 @@ struct ToolResult {
 ToolResult checkBoundsTool(const std::string& model, const std::string& folder);
 ToolResult checkTagTool(const std::string& model, const std::string& folder);
 
-// True when the header's tag offset is the position directly behind the
-// frame block, where the bounds tool reads the tags.
-bool tagsFollowFrames(const std::string& model);
+// True when the header's tag offset is where the bounds tool reads the tags:
+// directly behind the frame block, or, for a model that the bounds tool reads
+// by its header's offsets, the tag offset itself.
+bool toolsShareTags(const std::string& model);
 
 // Makes a model of at least a header's size one that both tools take and
-// whose tags follow its frames: "IDP3", version 15 and the tag offset of the
-// tag block. False, with the model unchanged, when it is shorter than a header
-// or that offset does not fit in 32 bits.
-bool makeTagsFollowFrames(std::string& model);
+// whose tags both read at the same place: "IDP3", version 15 and the tag
+// offset of the bounds tool's tag block. False, with the model unchanged,
+// when it is shorter than a header or that offset does not fit in 32 bits.
+bool makeToolsShareTags(std::string& model);
 
-// For a model whose tags follow its frames and that both tools accepted: the
-// two side files must carry the same tag count and the same tag records.
+// For a model whose tags both tools read at the same place and that both
+// accepted: the two side files must carry the same tag count and the same
+// tag records.
 std::vector<std::string> checkAgreement(const std::string& model, const ToolResult& bounds, const ToolResult& tags);
 
 // What the tag tool does with a model, worked out from the model's bytes.

@@ -2,11 +2,12 @@
 // reports each model on standard output, then waits for a key press.
 #include <string>
 
-#include "attachgen/md3_tag_source.h"
+#include "attachgen/tag_outcome.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
+#include "platform/files.h"
 #include "platform/key_wait.h"
-#include "sidefile/records.h"
+#include "sidefile/outcome.h"
 
 int main() {
     platform::prepareStandardStreams();
@@ -17,22 +18,14 @@ int main() {
         platform::waitForKey();
         return 0;
     }
-
-    attachgen::Md3TagSource source;
     do {
-        platform::printOut("File Found: " + found);
-        if (source.open(found)) {
-            const std::string name = sidefile::sideFileName(found, "tag");
-            platform::printOut("Writing Tag File: " + name);
-            if (source.writeTagFile(name)) {
-                platform::printOut("Tag file created successfully");
-            } else {
-                platform::printOut("Failed to write tag file");
-            }
-        } else {
-            platform::printOut("Failed to load md3");
-        }
-        source.close();
+        // The model is closed before its tag file is written: on Windows a
+        // tag file that is a link to the model can be replaced only then.
+        platform::InputFile model;
+        model.open(found);
+        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model);
+        model.close();
+        sidefile::carryOut(outcome);
     } while (search.next(found));
     search.end();
 

@@ -1,13 +1,13 @@
 #include "extentgen/md3_loader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "md3/allocation.h"
 #include "md3/identification.h"
-#include "md3/layout.h"
+#include "md3/sizes.h"
 #include "md3/vertex_decoding.h"
 
 namespace extentgen {
@@ -15,15 +15,6 @@ namespace extentgen {
 using md3::recordsOf;
 
 namespace {
-
-template <typename T>
-bool resizeBlock(std::vector<T>& block, std::int64_t records) {
-    return md3::tryResize(block, records);
-}
-template <typename T>
-bool resizeBlock(RecordScratch<T>& block, std::int64_t records) {
-    return block.resize(records);
-}
 
 // Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
 void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
@@ -35,124 +26,104 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
     if (p.z > maxs.z) maxs.z = p.z;
 }
 
+// Turns one surface's blocks, as read, into its object: the first frame's
+// vertices decoded and its box, the texture coordinates with v negated, the
+// triangles' corners as both index triples.
+bool buildObject(ModelObject& object, const md3::Md3Surface& meshHeader, const std::vector<md3::Md3Vertex>& firstFrame,
+                 const std::vector<md3::Md3TexCoord>& texCoords, const std::vector<md3::Md3Triangle>& triangles) {
+    std::memcpy(object.name, meshHeader.name,
+                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
+    object.numOfVertices = meshHeader.numOfVerts;
+    object.numOfTexCoords = meshHeader.numOfVerts;
+    object.numOfFaces = meshHeader.numOfTriangles;
+    if (!md3::tryResize(object.vertices, static_cast<std::int64_t>(firstFrame.size())) ||
+        !md3::tryResize(object.texCoords, static_cast<std::int64_t>(texCoords.size())) ||
+        !md3::tryResize(object.faces, static_cast<std::int64_t>(triangles.size()))) {
+        return false;
+    }
+
+    // The box starts at the origin, so it always holds it.
+    Vector3 mins;
+    Vector3 maxs;
+    for (std::size_t i = 0; i < firstFrame.size(); ++i) {
+        object.vertices[i] = md3::decodeVertex(firstFrame[i]);
+        extendBounds(object.vertices[i], mins, maxs);
+    }
+    object.mins = mins;
+    object.maxs = maxs;
+
+    for (std::size_t i = 0; i < texCoords.size(); ++i) object.texCoords[i] = TexCoord2(texCoords[i].u, -texCoords[i].v);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        std::memcpy(object.faces[i].vertexIndices, triangles[i].indices, sizeof triangles[i].indices);
+        std::memcpy(object.faces[i].texCoordIndices, triangles[i].indices, sizeof triangles[i].indices);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool Md3Loader::load(Model& model, const std::string& path) {
-    close();
-    if (!file.open(path)) {
-        console_.printErr("Unable to find the file:" + path + "!");
-        return false;
+std::string failureLine(LoadFailure failure, const std::string& path) {
+    switch (failure) {
+    case LoadFailure::CannotOpen:
+        return "Unable to find the file:" + path + "!";
+    case LoadFailure::WrongFormat:
+        return "Invalid file format (Version not 15):" + path + "!";
+    case LoadFailure::Corrupt:
+        return "Truncated or corrupt file:" + path + "!";
+    case LoadFailure::OutOfMemory:
+        return "Not enough memory for the file:" + path + "!";
+    case LoadFailure::None:
+    case LoadFailure::ShortHeader:
+        break;
     }
-    readWholeIfSmall();
-    return loadOpen(model, path);
+    return std::string();
 }
 
-bool Md3Loader::loadBytes(Model& model, const std::string& path, const void* data, std::size_t size) {
-    close();
-    file.openBytes(data, size);
-    wholeSize = -1;  // the bytes are in memory already
-    return loadOpen(model, path);
-}
-
-bool Md3Loader::loadOpen(Model& model, const std::string& path) {
+LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
+    if (!file.isOpen()) return LoadFailure::CannotOpen;
+    file_ = &file;
+    header = md3::Md3Header();
+    LoadFailure failure = LoadFailure::None;
     if (!readAt(0, &header, sizeof header)) {
-        close();
-        return false;
+        failure = LoadFailure::ShortHeader;
+    } else if (!md3::isIdentified(header)) {
+        failure = LoadFailure::WrongFormat;
+    } else {
+        try {
+            failure = readModel(model);
+        } catch (const std::bad_alloc&) {
+            // The list of objects, which grows, can still run out of memory.
+            failure = LoadFailure::OutOfMemory;
+        }
     }
-    if (!md3::isIdentified(header)) {
-        console_.printErr("Invalid file format (Version not 15):" + path + "!");
-        close();
-        return false;
-    }
-
-    Outcome outcome;
-    try {
-        outcome = readModel(model);
-    } catch (const std::bad_alloc&) {
-        // The list of objects, which grows, can still run out of memory.
-        outcome = Outcome::OutOfMemory;
-    }
-    close();
-
-    if (outcome == Outcome::Loaded) return true;
-    model.destroy();
-    model.numOfObjects = 0;
-    model.numOfTags = 0;
-    console_.printErr((outcome == Outcome::Corrupt ? "Truncated or corrupt file:" : "Not enough memory for the file:") +
-                      path + "!");
-    return false;
-}
-
-// Reads the open model whole into `whole` when it is small (see kSmallModel);
-// otherwise, or when that read fails, its blocks are read from the file.
-void Md3Loader::readWholeIfSmall() {
-    wholeSize = -1;
-    const std::int64_t size = file.size();
-    if (size > kSmallModel) return;
-    if (!whole) whole.reset(new (std::nothrow) unsigned char[kSmallModel]);
-    if (whole && file.read(whole.get(), static_cast<std::size_t>(size)) == static_cast<std::size_t>(size)) {
-        wholeSize = size;
-    }
+    file_ = nullptr;
+    if (failure != LoadFailure::None) model = Model();
+    return failure;
 }
 
 // Copies `bytes` bytes at `position` of the model into `destination`; true
 // only when they all came.
 bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
-    if (wholeSize < 0) return file.seek(position) && file.read(destination, bytes) == bytes;
-    if (position < 0 || position > wholeSize || bytes > static_cast<std::uint64_t>(wholeSize - position)) {
-        return false;
-    }
-    std::memcpy(destination, whole.get() + position, bytes);
-    return true;
+    return file_->seek(position) && file_->read(destination, bytes) == bytes;
 }
 
-Md3Loader::Outcome Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
-    const std::int64_t size = file.size();
-    if (!md3::blockFits(position, records, recordSize, size)) return Outcome::Corrupt;
+LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
+    if (records == 0) return LoadFailure::None;  // an empty block claims nothing, wherever it points
+    const std::int64_t size = file_->size();
+    if (!md3::blockFits(position, records, recordSize, size)) return LoadFailure::Corrupt;
     const std::int64_t bytes = records * recordSize;
-    if (bytes > size - claimed) return Outcome::Corrupt;
+    if (bytes > size - claimed) return LoadFailure::Corrupt;
     claimed += bytes;
-    return Outcome::Loaded;
+    return LoadFailure::None;
 }
 
-// Reads `records` records at `position` into `into`: a std::vector, which is
-// zero-filled first, or a RecordScratch, which is not (it is read over whole,
-// and a short read fails the load).
-template <typename Array>
-Md3Loader::Outcome Md3Loader::readBlock(Array& into, std::int64_t position, std::int64_t records) {
-    constexpr std::int64_t kRecordSize = sizeof(typename Array::value_type);
-    resizeBlock(into, 0);
-    if (records == 0) return Outcome::Loaded;  // an empty block reads nothing
-    Outcome outcome = claimBlock(position, records, kRecordSize);
-    if (outcome != Outcome::Loaded) return outcome;
-    if (!resizeBlock(into, records)) return Outcome::OutOfMemory;
-    const std::size_t want = into.size() * static_cast<std::size_t>(kRecordSize);
-    return readAt(position, into.data(), want) ? Outcome::Loaded : Outcome::Corrupt;
-}
-
-// Reads the surface's vertex records of every frame and decodes them into
-// `decoded`, a piece at a time (see kVertexPiece). As with readBlock, the
-// whole block is checked against the file before anything is reserved, and
-// a piece that does not come whole fails the load.
-Md3Loader::Outcome Md3Loader::readVertices(std::int64_t position, std::int64_t records) {
-    decoded.resize(0);
-    if (records == 0) return Outcome::Loaded;
-    Outcome outcome = claimBlock(position, records, md3::kVertexSize);
-    if (outcome != Outcome::Loaded) return outcome;
-    if (!decoded.resize(records)) return Outcome::OutOfMemory;
-    auto* to = static_cast<unsigned char*>(decoded.data());
-    for (std::int64_t done = 0; done < records; done += kVertexPiece) {
-        const std::size_t count = static_cast<std::size_t>(std::min(records - done, kVertexPiece));
-        // The piece's records land in the back of the memory that takes
-        // their values, and are decoded there in place.
-        unsigned char* piece = to + count * (sizeof(md3::Vector3) - sizeof(md3::Md3Vertex));
-        if (!readAt(position + done * md3::kVertexSize, piece, count * sizeof(md3::Md3Vertex))) {
-            return Outcome::Corrupt;
-        }
-        md3::decodeVerticesInPlace(to, count);
-        to += count * sizeof(md3::Vector3);
+template <typename Record>
+LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records) {
+    std::size_t bytes = 0;
+    if (!md3::bytesInMemory(records, sizeof(Record), bytes) || !md3::tryResize(into, records)) {
+        return LoadFailure::OutOfMemory;
     }
-    return Outcome::Loaded;
+    return bytes == 0 || readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
 }
 
 // True when the four bytes at `position` are a surface's ident, "IDP3".
@@ -174,109 +145,71 @@ bool Md3Loader::laidOutByHeaderOffsets(std::int64_t contiguousStart) {
            !surfaceBeginsAt(contiguousStart);
 }
 
-Md3Loader::Outcome Md3Loader::readModel(Model& model) {
+LoadFailure Md3Loader::readModel(Model& model) {
     claimed = md3::kHeaderSize;
 
-    // Frames: read past them; nothing of them is kept.
+    // Frames: nothing of them is used; they only take their place.
     const std::int64_t frameCount = recordsOf(header.numOfFrames);
-    if (Outcome o = readBlock(frames, md3::kHeaderSize, frameCount); o != Outcome::Loaded) return o;
+    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize); f != LoadFailure::None) return f;
 
     // Tags of every frame, directly behind the frames. Tags without a frame to
     // hold them make the file corrupt, so a loaded model always holds at least
     // numOfTags records when numOfTags is positive.
-    if (header.numOfTags > 0 && header.numOfFrames <= 0) return Outcome::Corrupt;
+    if (header.numOfTags > 0 && header.numOfFrames <= 0) return LoadFailure::Corrupt;
     const std::int64_t tagCount = recordsOf(header.numOfFrames, header.numOfTags);
     std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     // Surfaces, one after another, the first directly behind the tags.
-    std::int64_t start = tagsAt + md3::kTagSize * tagCount;
+    std::int64_t start = md3::blockEnd(tagsAt, tagCount, md3::kTagSize);
     if (laidOutByHeaderOffsets(start)) {
         tagsAt = header.ofsTags;
         start = header.ofsSurfaces;
     }
-    if (Outcome o = readBlock(model.tags, tagsAt, tagCount); o != Outcome::Loaded) return o;
+    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize); f != LoadFailure::None) return f;
+    if (LoadFailure f = readRecords(model.tags, tagsAt, tagCount); f != LoadFailure::None) return f;
     model.numOfTags = header.numOfTags;
 
     for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
-        if (Outcome o = readBlock(meshHeaders, start, 1); o != Outcome::Loaded) return o;
-        const md3::Md3Surface meshHeader = meshHeaders[0];
-
-        if (Outcome o = readBlock(shaders, start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders));
-            o != Outcome::Loaded) {
-            return o;
-        }
-        if (Outcome o = readBlock(triangles, start + meshHeader.ofsTriangles, recordsOf(meshHeader.numOfTriangles));
-            o != Outcome::Loaded) {
-            return o;
-        }
-        if (Outcome o = readBlock(texCoords, start + meshHeader.ofsTexCoords, recordsOf(meshHeader.numOfVerts));
-            o != Outcome::Loaded) {
-            return o;
-        }
-        if (Outcome o =
-                readVertices(start + meshHeader.ofsVertices, recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts));
-            o != Outcome::Loaded) {
-            return o;
-        }
-
-        if (!buildObject(model, meshHeader)) return Outcome::OutOfMemory;
-        start += meshHeader.ofsEnd;
+        if (LoadFailure f = readSurface(model, start, start); f != LoadFailure::None) return f;
     }
-    return Outcome::Loaded;
+    return LoadFailure::None;
 }
 
-bool Md3Loader::buildObject(Model& model, const md3::Md3Surface& meshHeader) {
-    model.numOfObjects = md3::wrapAdd(model.numOfObjects, 1);
+// Reads the surface at `start` into a new object of `model` and sets `next`
+// to where the next surface starts.
+LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_t& next) {
+    md3::Md3Surface meshHeader;
+    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize); f != LoadFailure::None) return f;
+    if (!readAt(start, &meshHeader, sizeof meshHeader)) return LoadFailure::Corrupt;
 
-    ModelObject currentMesh;
-    std::memcpy(currentMesh.name, meshHeader.name,
-                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
-    currentMesh.numOfVertices = meshHeader.numOfVerts;
-    currentMesh.numOfTexCoords = meshHeader.numOfVerts;
-    currentMesh.numOfFaces = meshHeader.numOfTriangles;
+    // Every block of the surface must lie in the file, the vertex positions
+    // of every frame included, though only the first frame's are read.
+    const std::int64_t verts = recordsOf(meshHeader.numOfVerts);
+    const std::int64_t triangleCount = recordsOf(meshHeader.numOfTriangles);
+    const std::int64_t trianglesAt = start + meshHeader.ofsTriangles;
+    const std::int64_t texCoordsAt = start + meshHeader.ofsTexCoords;
+    const std::int64_t verticesAt = start + meshHeader.ofsVertices;
+    const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
+    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize);
+    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize);
+    if (f == LoadFailure::None) f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize);
+    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize);
 
-    // The scratch blocks were sized from the same counts, so they decide how
-    // many entries each array gets.
-    //
-    // The vertices of every frame are decoded into the loader's own scratch,
-    // not into a fresh array of the object: that storage is reused from
-    // surface to surface, so it needs no zero-fill and no new pages, and it
-    // stays in the processor's cache for all but the largest surfaces.
-    // Decoding is the loader's inner loop (bench/run). The working object
-    // takes the first frame from there, which is all that its copy in the
-    // Model keeps and all that anything reads.
-    const std::size_t firstFrame =
-        std::min(static_cast<std::size_t>(recordsOf(currentMesh.numOfVertices)), decoded.size());
-    if (!md3::tryResize(currentMesh.vertices, static_cast<std::int64_t>(firstFrame)) ||
-        !md3::tryResize(currentMesh.texCoords, static_cast<std::int64_t>(texCoords.size())) ||
-        !md3::tryResize(currentMesh.faces, static_cast<std::int64_t>(triangles.size()))) {
-        return false;
-    }
+    std::vector<md3::Md3Triangle> triangles;
+    std::vector<md3::Md3TexCoord> texCoords;
+    std::vector<md3::Md3Vertex> firstFrame;
+    // A surface without frames has no vertex positions at all.
+    const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
+    if (f == LoadFailure::None) f = readRecords(triangles, trianglesAt, triangleCount);
+    if (f == LoadFailure::None) f = readRecords(texCoords, texCoordsAt, verts);
+    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords);
+    if (f != LoadFailure::None) return f;
 
-    // The first frame in one copy, then its box, which starts at the origin,
-    // so always holds it. The box is kept in locals: widened through the
-    // object's own fields, it is stored and loaded again for every vertex.
-    if (firstFrame > 0) std::memcpy(currentMesh.vertices.data(), decoded.data(), firstFrame * sizeof(Vector3));
-    Vector3 mins = currentMesh.mins;
-    Vector3 maxs = currentMesh.maxs;
-    for (const Vector3& p : currentMesh.vertices) extendBounds(p, mins, maxs);
-    currentMesh.mins = mins;
-    currentMesh.maxs = maxs;
-
-    for (std::size_t i = 0; i < texCoords.size(); ++i) {
-        const md3::Md3TexCoord tc = texCoords[i];
-        currentMesh.texCoords[i] = TexCoord2(tc.u, -tc.v);
-    }
-
-    // The three corners go straight from the record into both index triples
-    // (copying the whole record out first costs a stalled store per face).
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const unsigned char* indices = triangles.record(i);
-        std::memcpy(currentMesh.faces[i].vertexIndices, indices, sizeof(md3::Md3Triangle));
-        std::memcpy(currentMesh.faces[i].texCoordIndices, indices, sizeof(md3::Md3Triangle));
-    }
-
-    model.appendObject(std::move(currentMesh));
-    return true;
+    ModelObject object;
+    if (!buildObject(object, meshHeader, firstFrame, texCoords, triangles)) return LoadFailure::OutOfMemory;
+    model.objects.push_back(std::move(object));
+    ++model.numOfObjects;
+    next = start + meshHeader.ofsEnd;
+    return LoadFailure::None;
 }
 
 }  // namespace extentgen

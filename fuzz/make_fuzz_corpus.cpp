@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "attachgen/md3_tag_source.h"
-#include "extentgen/md3_loader.h"
-#include "extentgen/model.h"
 #include "testsupport/model_catalogue.h"
+#include "testsupport/tool_checks.h"
 
 namespace {
 
@@ -40,20 +38,18 @@ int writeModels(const std::string& folder, std::size_t sharedBlockBytes) {
     return 0;
 }
 
-// Each model is saved beside its side files only while the tools read it.
+// The side files the tools' own code makes for each well-formed model.
 int writeSideFiles(const std::string& folder) {
-    extentgen::Md3Loader loader;
-    attachgen::Md3TagSource source;
     for (const md3test::NamedModel& model : md3test::wellFormedModels()) {
         const std::string stem = folder + "/" + model.name.substr(0, model.name.size() - 3);
-        const std::string path = stem + "md3";
-        if (!writeFile(path, model.bytes)) return 1;
-        extentgen::Model loaded;
-        if (loader.load(loaded, path)) loaded.writeBoundsFile(stem + "bounds");
-        if (source.open(path)) source.writeTagFile(stem + "tag");
-        source.close();
-        std::remove(path.c_str());
+        const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model.bytes, folder);
+        const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model.bytes, folder);
+        if ((bounds.sideFileExists && !writeFile(stem + "bounds", bounds.sideFile)) ||
+            (tags.sideFileExists && !writeFile(stem + "tag", tags.sideFile))) {
+            return 1;
+        }
     }
+    std::remove((folder + "/model.md3").c_str());
     return 0;
 }
 

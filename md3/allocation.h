@@ -3,13 +3,16 @@
 // Counts are checked against the file's size before anything is reserved, but
 // a large, legitimate block can still be more than the process can have (on a
 // 32-bit system in particular). Such a failure is reported as a false result,
-// never by a crash or an escaping exception.
+// never by a crash, an escaping exception or a size that wraps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#include "md3/sizes.h"
 
 namespace md3 {
 
@@ -19,7 +22,8 @@ template <typename T>
 bool tryResize(std::vector<T>& array, std::int64_t count) {
     std::vector<T>().swap(array);
     if (count <= 0) return true;
-    if (static_cast<std::uint64_t>(count) > array.max_size()) return false;
+    std::size_t bytes = 0;
+    if (!bytesInMemory(count, sizeof(T), bytes) || static_cast<std::uint64_t>(count) > array.max_size()) return false;
     try {
         array.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
@@ -36,11 +37,18 @@ constexpr std::size_t kNameSize = 64;
 // Length of a NUL-terminated name kept in a field of `fieldSize` bytes (a
 // record's name field, which need not hold a NUL), taken at most up to
 // `limit` characters: never reads past the field.
-inline std::size_t boundedNameLength(const char* field, std::size_t fieldSize, std::size_t limit) {
+inline std::size_t boundedNameLength(const char* field, std::size_t fieldSize = kNameSize,
+                                     std::size_t limit = kNameSize) {
     const std::size_t end = fieldSize < limit ? fieldSize : limit;
     std::size_t n = 0;
     while (n < end && field[n] != '\0') ++n;
     return n;
+}
+
+// The text of a name field: up to its first NUL, and never past the field
+// (all 64 bytes of a name that has no NUL).
+inline std::string nameOf(const char* field, std::size_t fieldSize = kNameSize) {
+    return std::string(field, boundedNameLength(field, fieldSize, fieldSize));
 }
 
 struct Md3Header {

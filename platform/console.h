@@ -6,32 +6,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform {
-
-// Where a tool's code sends its lines: the process's standard streams for the
-// tools themselves, or anything else for a caller that keeps or drops them
-// (tests, fuzz targets, a checker that only wants the verdict).
-class Console {
-public:
-    virtual ~Console() = default;
-    virtual void printOut(const std::string& line) = 0;  // standard output
-    virtual void printErr(const std::string& line) = 0;  // standard error
-};
-
-// The process's standard streams, through printOut and printErr below.
-Console& standardConsole();
-
-// Keeps every line in memory, one entry per line, in the order printed.
-class ConsoleRecorder : public Console {
-public:
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-
-    void printOut(const std::string& line) override { out.push_back(line); }
-    void printErr(const std::string& line) override { err.push_back(line); }
-};
 
 // Called first thing by every tool. Makes sure that the three standard
 // streams are open (on the null device where one was closed), so that no

@@ -27,14 +27,6 @@ constexpr std::size_t kMaxTemporaryBase = 200;
 
 }  // namespace
 
-void InputFile::openBytes(const void* data, std::size_t size) {
-    close();
-    bytes_ = static_cast<const unsigned char*>(data);
-    inMemory_ = true;
-    size_ = static_cast<std::int64_t>(size);
-    position_ = 0;
-}
-
 bool InputFile::seek(std::int64_t position) {
     if (!isOpen() || position < 0) return false;
     position_ = position;
@@ -44,13 +36,6 @@ bool InputFile::seek(std::int64_t position) {
 std::size_t InputFile::read(void* destination, std::size_t bytes) {
     if (!isOpen()) return 0;
     auto* out = static_cast<unsigned char*>(destination);
-    if (inMemory_) {
-        if (position_ >= size_) return 0;
-        const std::size_t done = std::min(bytes, static_cast<std::size_t>(size_ - position_));
-        if (done > 0) std::memcpy(out, bytes_ + position_, done);
-        position_ += static_cast<std::int64_t>(done);
-        return done;
-    }
     std::size_t done = 0;
     // Never reads past the size taken at open.
     while (done < bytes && position_ < size_) {

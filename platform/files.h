@@ -19,9 +19,6 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool open(const std::string& path);
-    // Takes the `size` bytes at `data` as the file's content, for a caller
-    // that has read a model already; they must stay as they are until close.
-    void openBytes(const void* data, std::size_t size);
     bool isOpen() const;
     // Closes the file if one is open; may be called any number of times.
     void close();
@@ -46,9 +43,6 @@ private:
 #else
     int fd_ = -1;
 #endif
-    // The content given to openBytes, when the file is one in memory.
-    const unsigned char* bytes_ = nullptr;
-    bool inMemory_ = false;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;
 };

@@ -67,10 +67,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    sidecheck::SideCheck checker;
     std::size_t checked = 0;
     std::size_t current = 0;
-    const bool complete = checker.checkFolder([&](const sidecheck::ModelCheck& check) {
+    const bool complete = sidecheck::checkFolder([&](const sidecheck::ModelCheck& check) {
         for (const std::string& line : check.lines) platform::printOut(line);
         ++checked;
         if (check.current) ++current;

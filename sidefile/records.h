@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "md3/records.h"
 
@@ -69,12 +70,27 @@ static_assert(std::is_trivially_copyable<BoundsFileHeader>::value && std::is_tri
                   std::is_trivially_copyable<TagFileHeader>::value,
               "records are copied as raw bytes");
 
+// The bounds file and the tag file as records: what the tools write, and
+// what the side-file reader gives back.
+struct BoundsFile {
+    BoundsFileHeader header;
+    std::vector<ObjectBounds> objects;  // numOfObjects records, none for a count below 1
+    std::vector<md3::Md3Tag> tags;      // numOfTags records, none for a count below 1
+};
+
+struct TagFile {
+    TagFileHeader header;
+    std::vector<md3::Md3Tag> tags;  // numOfTags records, none for a count below 1
+};
+
 // The side file's name for the model `model`, as both tools name it: the
 // model's last three characters ("md3", in any letter case; every name a
 // search for models delivers has them) give way to `extension` ("bounds",
-// "tag"), so ship.md3 gives ship.bounds and SHIP.MD3 gives SHIP.tag.
+// "tag"), so ship.md3 gives ship.bounds and SHIP.MD3 gives SHIP.tag. A name
+// of fewer than three characters gives way whole.
 inline std::string sideFileName(std::string model, const char* extension) {
-    model.replace(model.size() - 3, 3, extension);
+    const std::size_t kept = model.size() < 3 ? 0 : model.size() - 3;
+    model.replace(kept, std::string::npos, extension);
     return model;
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "md3/allocation.h"
-#include "md3/layout.h"
+#include "md3/sizes.h"
 
 namespace sidefile {
 namespace {
@@ -141,11 +141,6 @@ ReadError readTagFile(const void* data, std::size_t size, TagFile& file, std::st
     }
     file.header = header;
     return ReadError::None;
-}
-
-std::string nameOf(const char (&field)[md3::kNameSize]) {
-    const void* nul = std::memchr(field, 0, md3::kNameSize);
-    return std::string(field, nul != nullptr ? static_cast<const char*>(nul) - field : md3::kNameSize);
 }
 
 }  // namespace sidefile

@@ -23,7 +23,7 @@
 //     file is the 16-byte header alone, so a negative count's ofsEnd is not
 //     the file's length (-3 tags: ofsEnd -320).
 //   - Tag records are the model's own bytes, copied unchanged: a tag name may
-//     fill its 64 bytes without a NUL. Read it with a bound (see nameOf).
+//     fill its 64 bytes without a NUL. Read it with a bound (md3::nameOf).
 //
 // An empty input is refused with its own reason, ReadError::Empty. The tag
 // tool leaves a tag file of 0 bytes when a model's tags run past its end, so
@@ -52,17 +52,6 @@ enum class ReadError {
     OutOfMemory,     // the records, all within the input, could not be held
 };
 
-struct BoundsFile {
-    BoundsFileHeader header;
-    std::vector<ObjectBounds> objects;  // numOfObjects records, none for a count below 1
-    std::vector<md3::Md3Tag> tags;      // numOfTags records, none for a count below 1
-};
-
-struct TagFile {
-    TagFileHeader header;
-    std::vector<md3::Md3Tag> tags;  // numOfTags records, none for a count below 1
-};
-
 // Read the `size` bytes at `data` as a bounds file or a tag file into `file`.
 // ReadError::None on success; otherwise `file` is left empty (as newly made)
 // and, when `message` is given, it receives one line saying what is wrong,
@@ -70,9 +59,5 @@ struct TagFile {
 // when `size` is 0.
 ReadError readBoundsFile(const void* data, std::size_t size, BoundsFile& file, std::string* message = nullptr);
 ReadError readTagFile(const void* data, std::size_t size, TagFile& file, std::string* message = nullptr);
-
-// The text of a 64-byte name field: up to its first NUL, or all 64 bytes when
-// it has none.
-std::string nameOf(const char (&field)[md3::kNameSize]);
 
 }  // namespace sidefile

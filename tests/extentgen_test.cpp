@@ -396,34 +396,31 @@ TEST(Extentgen, SurfacesReachedPast4GiBAreReadWhereTheyLie) {
 }
 
 // One surface of 4,096 vertices over 45,000 frames: 1.5 GB of vertex records,
-// 2.2 GB decoded, more than a 32-bit process can have. The 32-bit program
-// reports the model as too large for memory and goes on; so does the native
-// one, given the 2 GiB that a 32-bit Windows program has.
-TEST(Extentgen, ModelTooLargeForA32BitProcessFailsAlone) {
-    std::uint64_t addressSpace = 0;
-    if (isNativeTool("extentgen")) {
-        if (!canLimitAddressSpace()) {
-            GTEST_SKIP() << "the tool's address space cannot be bounded";
-        }
-        addressSpace = 2 * kGiB;
-    } else if (toolWordSize("extentgen") != 32) {
-        GTEST_SKIP() << "a 64-bit program has room for the model";
-    }
-
+// more than a 32-bit process can hold, of which only the first frame's 32 KB
+// reach a bounds file. The tool reads those alone: the model gives the bounds
+// file of its first frame, natively within 1 GiB of address space and in a
+// 32-bit program.
+TEST(Extentgen, LongAnimationNeedsOnlyItsFirstFrame) {
+    const std::uint64_t addressSpace = isNativeTool("extentgen") && canLimitAddressSpace() ? kGiB : 0;
     const std::int32_t frames = 45000, vertices = 4096;
     ModelShape shape;
+    shape.tags = {{"tag_top", Vector3(0, 0, 40)}};
     SurfaceShape crowd;
     crowd.name = "crowd";
     crowd.frames = {std::vector<std::array<std::int16_t, 3>>(vertices, {64, 128, 192})};
+    crowd.frames[0][7] = {-640, 0, 64};
     shape.surfaces = {crowd};
-    const BuiltModel built = buildModel(shape);  // frame 0 only, no tags
+    const BuiltModel built = buildModel(shape);  // frame 0 only
 
-    // The header, then 45,000 frames (zeros behind the first), the surface
-    // and its vertex records (zeros behind those of frame 0).
+    // The header, then 45,000 frames and their tags (zeros behind the
+    // first), the surface and its vertex records (zeros behind those of
+    // frame 0).
+    const std::int64_t tagsAt = sizeof(md3::Md3Header) + std::int64_t{frames} * sizeof(md3::Md3Frame);
+    const std::int64_t surfaceAt = tagsAt + std::int64_t{frames} * sizeof(md3::Md3Tag);
     std::string header = built.bytes.substr(0, sizeof(md3::Md3Header) + sizeof(md3::Md3Frame));
-    const std::int64_t surfaceAt = sizeof(md3::Md3Header) + std::int64_t{frames} * sizeof(md3::Md3Frame);
     putInt32(header, offsets::kNumOfFrames, frames);
-    putInt32(header, offsets::kOfsTags, static_cast<std::int32_t>(surfaceAt));
+    putInt32(header, offsets::kOfsTags, static_cast<std::int32_t>(tagsAt));
+    putInt32(header, offsets::kOfsSurfaces, static_cast<std::int32_t>(surfaceAt));
     std::string surface = built.bytes.substr(static_cast<std::size_t>(built.surfaceAt[0]));
     const std::int64_t vertexBytes = std::int64_t{frames} * vertices * sizeof(md3::Md3Vertex);
     const std::int32_t ofsVertices = getInt32(surface, offsets::kSurfaceOfsVertices);
@@ -431,26 +428,25 @@ TEST(Extentgen, ModelTooLargeForA32BitProcessFailsAlone) {
     putInt32(surface, offsets::kSurfaceOfsEnd, static_cast<std::int32_t>(ofsVertices + vertexBytes));
     const std::int64_t end = surfaceAt + ofsVertices + vertexBytes;
 
-    // Two such models and a good one: whatever order the directory search
-    // takes, some model comes after a failed one.
     TempFolder folder;
-    for (const char* name : {"crowd1.md3", "crowd2.md3"}) {
-        folder.writeAt(name, 0, header);
-        folder.writeAt(name, surfaceAt, surface);
-        folder.writeAt(name, end - 1, std::string(1, '\0'));
-    }
-    folder.write("body.md3", buildModel(bodyModel()).bytes);
+    folder.writeAt("crowd.md3", 0, header);
+    folder.writeAt("crowd.md3", tagsAt,
+                   built.bytes.substr(static_cast<std::size_t>(built.tagsAt), sizeof(md3::Md3Tag)));
+    folder.writeAt("crowd.md3", surfaceAt, surface);
+    folder.writeAt("crowd.md3", end - 1, std::string(1, '\0'));
+    folder.write("first.md3", built.bytes);
 
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, addressSpace);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    const char* const kNoMemory = "Not enough memory for the file:";
     EXPECT_EQ(sortedPasses(run.err, "File Found:"),
-              (std::vector<std::string>{okErr("body.md3", "body.bounds"), failedErr("crowd1.md3", kNoMemory),
-                                        failedErr("crowd2.md3", kNoMemory)}));
-    EXPECT_EQ(run.out, kBodyTrace);
-    EXPECT_EQ(folder.read("body.bounds"), bodyBounds());
-    EXPECT_EQ(folder.list(), (std::vector<std::string>{"body.bounds", "body.md3", "crowd1.md3", "crowd2.md3"}));
+              (std::vector<std::string>{okErr("crowd.md3", "crowd.bounds"), okErr("first.md3", "first.bounds")}));
+    const std::string expected =
+        boundsFile(1, 1, {{"crowd", Vector3(-10, 0, 0), Vector3(1, 2, 3)}}, {makeTag(shape.tags[0], 0)});
+    ASSERT_TRUE(folder.exists("first.bounds"));
+    EXPECT_EQ(folder.read("first.bounds"), expected);
+    ASSERT_TRUE(folder.exists("crowd.bounds"));
+    EXPECT_EQ(folder.read("crowd.bounds"), expected);
 }
 
 }  // namespace

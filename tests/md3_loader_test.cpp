@@ -1,9 +1,14 @@
-// Md3Loader: what a loaded Model holds, which only shows from inside.
+// Md3Loader: what a loaded Model holds, which only shows from inside; and the
+// bounds file's trace of it.
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "extentgen/bounds_file.h"
 #include "extentgen/md3_loader.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
@@ -11,12 +16,15 @@
 namespace md3test {
 namespace {
 
+using extentgen::LoadFailure;
 using extentgen::Md3Loader;
 using extentgen::Model;
 
-bool loadBytes(Md3Loader& loader, Model& model, const TempFolder& folder, const std::string& bytes) {
+LoadFailure loadBytes(Model& model, const TempFolder& folder, const std::string& bytes) {
     folder.write("m.md3", bytes);
-    return loader.load(model, folder.file("m.md3"));
+    platform::InputFile file;
+    file.open(folder.file("m.md3"));
+    return Md3Loader().load(model, file);
 }
 
 TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
@@ -32,10 +40,8 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     shape.surfaces = {surface};
 
     TempFolder folder;
-    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
-    Md3Loader loader(console);
     Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
+    ASSERT_EQ(loadBytes(model, folder, buildModel(shape).bytes), LoadFailure::None);
     ASSERT_EQ(model.numOfObjects, 1);
     const extentgen::ModelObject& object = model.objects.at(0);
     EXPECT_STREQ(object.name, "mesh");
@@ -43,7 +49,7 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     EXPECT_EQ(object.numOfTexCoords, 3);
     EXPECT_EQ(object.numOfFaces, 2);
 
-    // The list's copy holds the first frame only, decoded exactly.
+    // The first frame only, decoded exactly.
     ASSERT_EQ(object.vertices.size(), 3u);
     EXPECT_EQ(object.vertices[0].x, 1.0f);
     EXPECT_EQ(object.vertices[0].y, -512.0f);
@@ -72,41 +78,6 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     }
 }
 
-// The loader reads and decodes vertex records a piece of 65,536 at a time,
-// in place. A first frame that runs over a piece, with its extremes on both
-// sides of the seam and last, followed by a frame far outside it, shows a
-// piece read to or decoded from the wrong place.
-TEST(Md3Loader, FirstFrameAcrossThePiecesOfTheVertexBlock) {
-    constexpr std::size_t kVerts = 65536 + 3;
-    SurfaceShape surface;
-    surface.name = "wide";
-    surface.frames.assign(2, std::vector<std::array<std::int16_t, 3>>(kVerts, {0, 0, 0}));
-    surface.frames[0][65535] = {64, 0, 0};
-    surface.frames[0][65536] = {0, -128, 0};
-    surface.frames[0][kVerts - 1] = {0, 0, 192};
-    for (auto& v : surface.frames[1]) v = {9000, -9000, 9000};
-    surface.texCoords.assign(kVerts, {0.0f, 0.0f});
-    surface.triangles = {{0, 1, 2}};
-    ModelShape shape;
-    shape.surfaces = {surface};
-
-    TempFolder folder;
-    Md3Loader loader;
-    Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
-    const extentgen::ModelObject& object = model.objects.at(0);
-    ASSERT_EQ(object.vertices.size(), kVerts);
-    EXPECT_EQ(object.vertices[65535].x, 1.0f);
-    EXPECT_EQ(object.vertices[65536].y, -2.0f);
-    EXPECT_EQ(object.vertices[kVerts - 1].z, 3.0f);
-    EXPECT_EQ(object.maxs.x, 1.0f);
-    EXPECT_EQ(object.mins.y, -2.0f);
-    EXPECT_EQ(object.maxs.z, 3.0f);
-    EXPECT_EQ(object.mins.x, 0.0f);
-    EXPECT_EQ(object.maxs.y, 0.0f);
-    EXPECT_EQ(object.mins.z, 0.0f);
-}
-
 TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     ModelShape shape;
     shape.frames = 3;
@@ -127,10 +98,8 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + 92, 99999);
 
     TempFolder folder;
-    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
-    Md3Loader loader(console);
     Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, built.bytes));
+    ASSERT_EQ(loadBytes(model, folder, built.bytes), LoadFailure::None);
     EXPECT_EQ(model.numOfTags, 2);
     ASSERT_EQ(model.tags.size(), 6u);
     for (int f = 0; f < 3; ++f) {
@@ -144,45 +113,6 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     EXPECT_STREQ(model.objects[1].name, "second");
     EXPECT_EQ(model.objects[0].maxs.x, 1.0f);
     EXPECT_EQ(model.objects[1].mins.x, -2.0f);
-}
-
-TEST(Md3Loader, OneLoaderServesManyModelsAndLeavesNothingOpen) {
-    TempFolder folder;
-    BuiltModel good = buildModel(sampleShip());
-    ModelShape wrong = sampleShip();
-    wrong.version = 16;
-
-    platform::ConsoleRecorder console;
-    Md3Loader loader(console);
-    {
-        Model model;
-        ASSERT_TRUE(loadBytes(loader, model, folder, good.bytes));
-        EXPECT_EQ(model.numOfObjects, 2);
-    }
-    {
-        Model model;
-        EXPECT_FALSE(loader.load(model, folder.file("missing.md3")));
-        EXPECT_EQ(console.err, std::vector<std::string>{"Unable to find the file:" + folder.file("missing.md3") + "!"});
-        EXPECT_EQ(model.numOfObjects, 0);
-    }
-    {
-        Model model;
-        EXPECT_FALSE(loadBytes(loader, model, folder, buildModel(wrong).bytes));
-        EXPECT_TRUE(model.objects.empty());
-    }
-    {
-        // A short file after a good model: the earlier header plays no part.
-        Model model;
-        EXPECT_FALSE(loadBytes(loader, model, folder, good.bytes.substr(0, 107)));
-    }
-    {
-        Model model;
-        ASSERT_TRUE(loadBytes(loader, model, folder, good.bytes));
-        EXPECT_EQ(model.numOfObjects, 2);
-        EXPECT_EQ(model.tags.size(), 6u);
-    }
-    // The file can be replaced at once: the loader holds no stream.
-    EXPECT_EQ(std::remove(folder.file("m.md3").c_str()), 0);
 }
 
 TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
@@ -213,10 +143,8 @@ TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
         std::string bytes = built.bytes;
         putInt32(bytes, s + c.field, c.value);
         TempFolder folder;
-        platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
-        Md3Loader loader(console);
         Model model;
-        ASSERT_TRUE(loadBytes(loader, model, folder, bytes));
+        ASSERT_EQ(loadBytes(model, folder, bytes), LoadFailure::None);
         const extentgen::ModelObject& object = model.objects.at(0);
         EXPECT_EQ(object.vertices.size(), c.vertices);
         EXPECT_EQ(object.texCoords.size(), c.texCoords);
@@ -236,34 +164,30 @@ TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
     surface.name = std::string(64, 'q');  // fills the field, no NUL
     shape.surfaces = {surface};
     TempFolder folder;
-    platform::ConsoleRecorder console;  // keeps failure lines out of the test's output
-    Md3Loader loader(console);
     Model model;
-    ASSERT_TRUE(loadBytes(loader, model, folder, buildModel(shape).bytes));
+    ASSERT_EQ(loadBytes(model, folder, buildModel(shape).bytes), LoadFailure::None);
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
 }
 
-// A model read from memory loads as from its file, with the same failure
-// lines, and its bounds file's bytes and trace are what the writer gives.
-TEST(Md3Loader, ModelInMemoryGivesWhatItsFileGives) {
-    ModelShape wrong = sampleShip();
-    wrong.version = 16;
-    const std::string ship = buildModel(sampleShip()).bytes;
-    for (const std::string& bytes : {ship, buildModel(wrong).bytes, ship.substr(0, ship.size() - 1)}) {
-        TempFolder folder;
-        folder.write("m.md3", bytes);
-        platform::ConsoleRecorder fileConsole, memoryConsole;
-        Md3Loader fromFile(fileConsole), fromMemory(memoryConsole);
-        Model fileModel, memoryModel;
-        const bool fileLoaded = fromFile.load(fileModel, folder.file("m.md3"));
-        EXPECT_EQ(fromMemory.loadBytes(memoryModel, folder.file("m.md3"), bytes.data(), bytes.size()), fileLoaded);
-        EXPECT_EQ(memoryConsole.err, fileConsole.err);
-        if (!fileLoaded) continue;
-        ASSERT_TRUE(fileModel.writeBoundsFile(folder.file("m.bounds"), fileConsole));
-        const std::vector<unsigned char> memoryBounds = memoryModel.boundsFileBytes(memoryConsole);
-        EXPECT_EQ(std::string(memoryBounds.begin(), memoryBounds.end()), folder.read("m.bounds"));
-        EXPECT_EQ(memoryConsole.out, fileConsole.out);
+// The trace spells every number as C's "%g" does on Linux, whatever the
+// system's own formatting: the same lines from every build.
+TEST(BoundsFile, TraceSpellsNumbersAlikeEverywhere) {
+    Model model;
+    model.numOfTags = 2;
+    md3::Md3Tag tag{};
+    std::strcpy(tag.name, "tag_a");
+    tag.origin = md3::Vector3(1e-5f, 123456.0f, -0.0f);
+    model.tags.push_back(tag);
+    tag.origin = md3::Vector3(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN());
+    model.tags.push_back(tag);
+    std::vector<std::string> trace;
+    for (const sidefile::Line& line : extentgen::boundsTrace(extentgen::boundsFileOf(model))) {
+        EXPECT_EQ(line.stream, sidefile::Stream::Out);
+        trace.push_back(line.text);
     }
+    EXPECT_EQ(trace, (std::vector<std::string>{"this->numOfObjects:0", "this->numOfTags:2", "Name: tag_a",
+                                               "Origin: 1e-05 123456 -0", "Name: tag_a", "Origin: -inf nan -nan"}));
 }
 
 }  // namespace

@@ -105,21 +105,14 @@ Expected rejectedAsTruncated(const NamedModel& model) {
 // to the shared checks' rules.
 Expected asTheCodeDoes(const NamedModel& model, const TempFolder& scratch) {
     Expected e = withTagToolPart(model);
+    const ToolResult bounds = md3fuzz::checkBoundsTool(model.bytes, scratch.path(), model.name);
     const Checked c = checkBothTools(model.bytes, scratch);
     EXPECT_EQ(c.faults, Lines{}) << model.name;
-    e.boundsPass = "File Found:" + model.name + "\n";
-    if (c.bounds.accepted) {
-        e.boundsPass +=
-            "Writing bounds File:" + sideName(model.name, "bounds") + "\nBounds file created successfully\n";
-        e.trace = joinLines(c.bounds.lines.out);
+    e.boundsPass = joinLines(bounds.err);
+    if (bounds.accepted) {
+        e.trace = joinLines(bounds.out);
         e.boundsFile = true;
-        e.boundsBytes = c.bounds.sideFile;
-    } else {
-        // The loader's line names the path it was given: here the bare name.
-        for (const std::string& line : c.bounds.lines.err) {
-            e.boundsPass += line.substr(0, line.find(scratch.path())) + model.name + "!\n";
-        }
-        e.boundsPass += "Failed to load md3\n";
+        e.boundsBytes = bounds.sideFile;
     }
     return e;
 }
@@ -175,7 +168,7 @@ void expectToolRuns(const std::vector<NamedModel>& models, const std::vector<Exp
 
 TEST(Robustness, CatalogueModelsMeetTheirKindInProcess) {
     TempFolder scratch;
-    const Lines truncated{kTruncated + scratch.file("model.md3") + "!"};
+    const Lines truncated{"File Found:model.md3", kTruncated + std::string("model.md3!"), "Failed to load md3"};
     for (const NamedModel& model : wellFormedModels()) {
         SCOPED_TRACE(model.name);
         const Checked c = checkBothTools(model.bytes, scratch);
@@ -192,7 +185,7 @@ TEST(Robustness, CatalogueModelsMeetTheirKindInProcess) {
         SCOPED_TRACE(model.name);
         const Checked c = checkBothTools(model.bytes, scratch);
         EXPECT_EQ(c.faults, Lines{});
-        EXPECT_EQ(c.bounds.lines.err, truncated);
+        EXPECT_EQ(c.bounds.err, truncated);
     }
 }
 
@@ -229,17 +222,18 @@ TEST(Robustness, EveryShortenedCopyOfAModel) {
     TempFolder scratch;
     const Checked whole = checkBothTools(full, scratch);
     ASSERT_TRUE(whole.bounds.accepted);
-    const Lines truncated{kTruncated + scratch.file("model.md3") + "!"};
+    const Lines truncated{"File Found:model.md3", kTruncated + std::string("model.md3!"), "Failed to load md3"};
+    const Lines tooShort{"File Found:model.md3", "Failed to load md3"};
 
     // Every length in this process, through the tools' own code.
     std::vector<std::size_t> wrong;
     for (std::size_t length = 0; length <= full.size(); ++length) {
         const Checked c = checkBothTools(full.substr(0, length), scratch);
         const bool loads = length >= readEnd;
-        const Lines loaderLines = loads || length < sizeof(md3::Md3Header) ? Lines{} : truncated;
-        const bool settled = c.faults.empty() && c.bounds.accepted == loads && c.bounds.lines.err == loaderLines &&
-                             (!loads || c.bounds.sideFile == whole.bounds.sideFile) &&
-                             c.tags.accepted == (length >= tagsEnd);
+        const Lines failureLines = length < sizeof(md3::Md3Header) ? tooShort : truncated;
+        const bool settled =
+            c.faults.empty() && c.bounds.accepted == loads && (loads || c.bounds.err == failureLines) &&
+            (!loads || c.bounds.sideFile == whole.bounds.sideFile) && c.tags.accepted == (length >= tagsEnd);
         if (!settled) wrong.push_back(length);
     }
     EXPECT_EQ(wrong, std::vector<std::size_t>{}) << "lengths whose outcome is not the settled one";

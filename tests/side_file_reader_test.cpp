@@ -14,15 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "attachgen/md3_tag_source.h"
-#include "extentgen/md3_loader.h"
-#include "extentgen/model.h"
 #include "sidefile/side_file_reader.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
 #include "testsupport/side_file_checks.h"
 #include "testsupport/side_files.h"
+#include "testsupport/tool_checks.h"
 
 namespace md3test {
 namespace {
@@ -67,13 +65,13 @@ TEST(SideFileReader, ReadsABoundsFileRecordForRecord) {
     EXPECT_EQ(file.header.numOfTags, 3);
     ASSERT_EQ(file.objects.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(sidefile::nameOf(file.objects[i].name), kTwoObjects[i].name);
+        EXPECT_EQ(md3::nameOf(file.objects[i].name), kTwoObjects[i].name);
         EXPECT_EQ(file.objects[i].mins.x, kTwoObjects[i].mins.x);
         EXPECT_EQ(file.objects[i].maxs.z, kTwoObjects[i].maxs.z);
     }
     ASSERT_EQ(file.tags.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(sameBytes(file.tags[i], threeTags()[i])) << i;
-    EXPECT_EQ(sidefile::nameOf(file.tags[2].name), std::string(64, 'T'));
+    EXPECT_EQ(md3::nameOf(file.tags[2].name), std::string(64, 'T'));
 }
 
 TEST(SideFileReader, ReadsATagFileRecordForRecord) {
@@ -83,7 +81,7 @@ TEST(SideFileReader, ReadsATagFileRecordForRecord) {
     EXPECT_EQ(file.header.ofsEnd, 352);
     ASSERT_EQ(file.tags.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(sameBytes(file.tags[i], threeTags()[i])) << i;
-    EXPECT_EQ(sidefile::nameOf(file.tags[0].name), "tag_weapon");
+    EXPECT_EQ(md3::nameOf(file.tags[0].name), "tag_weapon");
 }
 
 // Counts of 0 or less: the header keeps them, no records of that kind follow.
@@ -245,24 +243,9 @@ struct Written {
 };
 
 Written writeSideFiles(const std::string& model, const TempFolder& folder) {
-    folder.write("m.md3", model);
-    std::remove(folder.file("m.bounds").c_str());
-    std::remove(folder.file("m.tag").c_str());
-    Written written;
-    platform::ConsoleRecorder console;  // the trace and the loader's failure lines
-    {
-        extentgen::Md3Loader loader(console);
-        extentgen::Model loaded;
-        written.bounds =
-            loader.load(loaded, folder.file("m.md3")) && loaded.writeBoundsFile(folder.file("m.bounds"), console);
-    }
-    if (written.bounds) written.boundsBytes = folder.read("m.bounds");
-
-    attachgen::Md3TagSource source;
-    written.tags = source.open(folder.file("m.md3")) && source.writeTagFile(folder.file("m.tag"));
-    source.close();
-    if (folder.exists("m.tag")) written.tagBytes = folder.read("m.tag");
-    return written;
+    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, folder.path());
+    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, folder.path());
+    return {bounds.accepted, bounds.sideFile, tags.accepted, tags.sideFile};
 }
 
 // Whatever the tools write for a model they read to the end, the reader

@@ -8,12 +8,13 @@
 #include <iterator>
 #include <limits>
 
-#include "attachgen/md3_tag_source.h"
-#include "extentgen/md3_loader.h"
+#include "attachgen/tag_outcome.h"
+#include "extentgen/bounds_outcome.h"
 #include "extentgen/model.h"
 #include "md3/identification.h"
-#include "md3/layout.h"
 #include "md3/records.h"
+#include "md3/sizes.h"
+#include "platform/files.h"
 #include "testsupport/md3_builder.h"
 
 namespace md3fuzz {
@@ -55,7 +56,7 @@ BlockStarts blockStarts(const std::string& model) {
     const std::int32_t frames = int32At(model, offsets::kNumOfFrames);
     BlockStarts starts;
     starts.tags = md3::kHeaderSize + md3::kFrameSize * recordsOf(frames);
-    starts.surfaces = starts.tags + md3::kTagSize * recordsOf(frames, int32At(model, offsets::kNumOfTags));
+    starts.surfaces = md3::blockEnd(starts.tags, recordsOf(frames, int32At(model, offsets::kNumOfTags)), md3::kTagSize);
     const std::int32_t ofsSurfaces = int32At(model, offsets::kOfsSurfaces);
     if (int32At(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces != starts.surfaces && identAt(model, ofsSurfaces) &&
         !identAt(model, starts.surfaces)) {
@@ -67,27 +68,34 @@ BlockStarts blockStarts(const std::string& model) {
 
 std::int64_t tagBlockStart(const std::string& model) { return blockStarts(model).tags; }
 
-struct Paths {
-    std::string model;
-    std::string side;
-};
-
-// Saves the model as `folder`/model.md3 and removes the side file a run
-// before may have left.
-Paths saveModel(const std::string& bytes, const std::string& folder, const std::string& sideExtension) {
-    Paths paths{folder + "/model.md3", folder + "/model." + sideExtension};
-    std::ofstream out(paths.model, std::ios::binary | std::ios::trunc);
+// Saves the model as `folder`/model.md3 and returns its path.
+std::string saveModel(const std::string& bytes, const std::string& folder) {
+    const std::string path = folder + "/model.md3";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::remove(paths.side.c_str());
-    return paths;
+    return path;
 }
 
-void readSideFile(const std::string& path, ToolResult& result) {
-    std::ifstream in(path, std::ios::binary);
-    result.sideFileExists = static_cast<bool>(in);
-    if (result.sideFileExists) {
-        result.sideFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The tool's outcome for the model saved at `path`, found as `name`.
+template <typename Work>
+ToolResult outcomeOf(const std::string& path, const std::string& name, Work work) {
+    ToolResult result;
+    platform::InputFile file;
+    file.open(path);
+    result.outcome = work(name, file);
+    const sidefile::Outcome& o = result.outcome;
+    result.sideFileExists = o.leavesSideFile;
+    result.sideFile.assign(o.bytes.begin(), o.bytes.end());
+    // The lines as the tool prints them when its side file can be written.
+    std::vector<sidefile::Line> printed = o.lines;
+    if (o.leavesSideFile) {
+        printed.insert(printed.end(), o.trace.begin(), o.trace.end());
+        printed.push_back(o.whole ? o.written : o.notWritten);
     }
+    for (const sidefile::Line& line : printed) {
+        (line.stream == sidefile::Stream::Out ? result.out : result.err).push_back(line.text);
+    }
+    return result;
 }
 
 // The settled layout rules, walked over the bytes without reading anything
@@ -144,11 +152,6 @@ std::int64_t arrayBytes(const std::vector<T>& array) {
     return static_cast<std::int64_t>(array.size() * sizeof(T));
 }
 
-// Characters before the NUL, looking at most `field` bytes.
-std::size_t nameLength(const char* name, std::size_t field) {
-    return static_cast<std::size_t>(std::find(name, name + field, '\0') - name);
-}
-
 bool holdsOrigin(const md3::Vector3& mins, const md3::Vector3& maxs) {
     return mins.x <= 0 && mins.y <= 0 && mins.z <= 0 && maxs.x >= 0 && maxs.y >= 0 && maxs.z >= 0;
 }
@@ -181,7 +184,7 @@ void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, s
     std::int64_t held = arrayBytes(model.tags);
     for (const extentgen::ModelObject& object : model.objects) {
         held += arrayBytes(object.vertices) + arrayBytes(object.texCoords) + arrayBytes(object.faces);
-        if (nameLength(object.name, extentgen::kObjectNameSize) >= md3::kNameSize) {
+        if (md3::boundedNameLength(object.name) >= md3::kNameSize) {
             faults.push_back("an object name does not fit a 64-byte field");
         }
         if (object.vertices.size() > static_cast<std::size_t>(recordsOf(object.numOfVertices)) ||
@@ -221,7 +224,7 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
 
     for (std::int64_t i = 0; i < objects; ++i) {
         const extentgen::ModelObject& object = model.objects[static_cast<std::size_t>(i)];
-        std::string record(object.name, nameLength(object.name, md3::kNameSize - 1));
+        std::string record(object.name, md3::boundedNameLength(object.name, md3::kNameSize, md3::kNameSize - 1));
         record.resize(md3::kNameSize, '\0');
         record.append(reinterpret_cast<const char*>(&object.mins), sizeof object.mins);
         record.append(reinterpret_cast<const char*>(&object.maxs), sizeof object.maxs);
@@ -239,55 +242,57 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     }
 
     const std::size_t traceLines = static_cast<std::size_t>(2 + 4 * objects + 2 * tags);
-    if (result.lines.out.size() != traceLines ||
-        result.lines.out.front() != "this->numOfObjects:" + std::to_string(model.numOfObjects)) {
+    if (result.out.size() != traceLines ||
+        result.out.front() != "this->numOfObjects:" + std::to_string(model.numOfObjects)) {
         faults.push_back("the trace does not have its lines");
     }
 }
 
 }  // namespace
 
-ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder) {
-    const Paths paths = saveModel(bytes, folder, "bounds");
-    const std::string& path = paths.model;
-
-    ToolResult result;
-    {
-        extentgen::Md3Loader loader(result.lines);
-        extentgen::Model model;
-        const bool loaded = loader.load(model, path);
-        if (loaded) {
-            checkLoadedModel(model, bytes, result.faults);
-            if (!model.writeBoundsFile(paths.side, result.lines)) {
-                result.faults.push_back("a loaded model was not written");
-            }
-        } else if (model.numOfObjects != 0 || !model.objects.empty() || !model.tags.empty()) {
+ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, const std::string& name) {
+    extentgen::Model model;
+    ToolResult result = outcomeOf(
+        saveModel(bytes, folder), name,
+        [&model](const std::string& n, platform::InputFile& f) { return extentgen::boundsOutcome(n, f, &model); });
+    const bool loaded = result.sideFileExists;
+    result.accepted = loaded;
+    if (loaded) {
+        checkLoadedModel(model, bytes, result.faults);
+        checkBoundsFile(model, bytes, result, result.faults);
+    } else {
+        if (model.numOfObjects != 0 || !model.objects.empty() || !model.tags.empty()) {
             result.faults.push_back("a failed load left data in the model");
         }
-        readSideFile(paths.side, result);
-        result.accepted = loaded && result.sideFileExists;
-        if (result.accepted) checkBoundsFile(model, bytes, result, result.faults);
-        if (!loaded && result.sideFileExists) result.faults.push_back("a rejected model got a bounds file");
-        if (!loaded && !result.lines.out.empty()) result.faults.push_back("a rejected model printed a trace");
+        if (!result.out.empty()) result.faults.push_back("a rejected model printed a trace");
+        if (!result.outcome.trace.empty()) result.faults.push_back("a rejected model has a trace");
     }
 
-    // The loader's own line: none for a file shorter than a header or for a
-    // model it loaded; otherwise exactly one, naming the path.
-    const std::vector<std::string>& err = result.lines.err;
-    if (size(bytes) < md3::kHeaderSize || result.accepted) {
-        if (!err.empty()) result.faults.push_back("unexpected line on standard error: " + err.front());
-    } else {
+    // The lines on standard error: "File Found:", then for a model that
+    // loaded "Writing bounds File:" and the outcome line; for one that did
+    // not the loader's own line (none for a file shorter than a header; for
+    // any other exactly one, naming the model) and "Failed to load md3".
+    std::vector<std::string> settled{"File Found:" + name};
+    if (loaded) {
+        settled.push_back("Writing bounds File:" + name.substr(0, name.size() - 3) + "bounds");
+        settled.push_back("Bounds file created successfully");
+    } else if (size(bytes) >= md3::kHeaderSize) {
         md3::Md3Header header;
         std::memcpy(&header, bytes.data(), sizeof header);
-        const bool identified = md3::isIdentified(header);
-        const bool settled =
-            err.size() == 1 && (identified ? err[0] == "Truncated or corrupt file:" + path + "!" ||
-                                                 err[0] == "Not enough memory for the file:" + path + "!"
-                                           : err[0] == "Invalid file format (Version not 15):" + path + "!");
-        if (!settled) result.faults.push_back("the loader's failure line is not the settled one");
+        if (!md3::isIdentified(header)) {
+            settled.push_back("Invalid file format (Version not 15):" + name + "!");
+        } else if (result.err.size() > 1 && result.err[1].rfind("Not enough memory", 0) == 0) {
+            settled.push_back("Not enough memory for the file:" + name + "!");
+        } else {
+            settled.push_back("Truncated or corrupt file:" + name + "!");
+        }
     }
+    if (!loaded) settled.push_back("Failed to load md3");
+    if (result.err != settled) result.faults.push_back("the lines on standard error are not the settled ones");
+    if (loaded == !result.outcome.refusal.empty()) result.faults.push_back("the refusal does not match the outcome");
+
     // Whether it loaded at all: as the layout rules say, unless memory ran out.
-    const bool outOfMemory = err.size() == 1 && err[0].rfind("Not enough memory", 0) == 0;
+    const bool outOfMemory = result.err.size() > 1 && result.err[1].rfind("Not enough memory", 0) == 0;
     if (!outOfMemory && result.accepted != LayoutWalk(bytes).loads()) {
         result.faults.push_back(result.accepted ? "loaded a model the layout rules reject"
                                                 : "rejected a model the layout rules accept");
@@ -321,35 +326,33 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
     return expected;
 }
 
-ToolResult checkTagTool(const std::string& bytes, const std::string& folder) {
-    const Paths paths = saveModel(bytes, folder, "tag");
+ToolResult checkTagTool(const std::string& bytes, const std::string& folder, const std::string& name) {
+    ToolResult result = outcomeOf(saveModel(bytes, folder), name, attachgen::tagOutcome);
+    result.accepted = result.sideFileExists && result.outcome.whole;
 
-    ToolResult result;
-    bool opened = false;
-    {
-        attachgen::Md3TagSource source;
-        opened = source.open(paths.model);
-        result.accepted = opened && source.writeTagFile(paths.side);
-        source.close();
-    }
-    readSideFile(paths.side, result);
-
+    // The lines on standard output: "File Found: ", then "Failed to load
+    // md3" for a model shorter than a header; else "Writing Tag File: " and
+    // the outcome line.
     const ExpectedTagFile expected = expectedTagFile(bytes);
-    if (opened != (expected.outcome != TagOutcome::NotOpened)) {
-        result.faults.push_back(opened ? "opened a model shorter than a header" : "did not open a whole header");
+    std::vector<std::string> settled{"File Found: " + name};
+    if (expected.outcome == TagOutcome::NotOpened) {
+        settled.push_back("Failed to load md3");
+    } else {
+        settled.push_back("Writing Tag File: " + name.substr(0, name.size() - 3) + "tag");
+        settled.push_back(expected.outcome == TagOutcome::Written ? "Tag file created successfully"
+                                                                  : "Failed to write tag file");
     }
-    if (result.accepted != (expected.outcome == TagOutcome::Written)) {
-        result.faults.push_back(result.accepted ? "wrote tags that are not all in the model"
-                                                : "failed on a model whose tags are all there");
+    if (result.out != settled) result.faults.push_back("the lines on standard output are not the settled ones");
+    if (!result.err.empty()) result.faults.push_back("the tag tool printed on standard error");
+    if (result.accepted == !result.outcome.refusal.empty()) {
+        result.faults.push_back("the refusal does not match the outcome");
     }
+
     const bool fileExpected = expected.outcome == TagOutcome::Written || expected.outcome == TagOutcome::Unreadable;
     if (result.sideFileExists != fileExpected) {
         result.faults.push_back(fileExpected ? "no tag file where one belongs" : "a tag file was touched");
     } else if (fileExpected && result.sideFile != expected.bytes) {
         result.faults.push_back("the tag file is not the header and the records at the tag offset");
-    }
-    if (!result.lines.out.empty() || !result.lines.err.empty()) {
-        result.faults.push_back("the tag source printed a line of its own");
     }
     return result;
 }

@@ -3,34 +3,36 @@
 // applies them to the catalogue models and to every input kept in
 // fuzz/regressions/.
 //
-// Each check saves the model as `folder`/model.md3, runs the tool's own code
-// on it in this process (the bounds tool's loader and writer, or the tag
-// tool's source and writer), and compares what happened with what the model's
-// bytes call for. Broken rules come back as sentences in `faults`.
+// Each check saves the model as `folder`/model.md3, works out the tool's
+// outcome for it in this process (extentgen::boundsOutcome or
+// attachgen::tagOutcome) under the name `name`, and compares it with what the
+// model's bytes call for. Broken rules come back as sentences in `faults`.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "sidefile/outcome.h"
 
 namespace md3fuzz {
 
-// The lines the tools' code prints, kept in memory: `out` for standard
-// output, `err` for standard error, one entry per line.
-using ConsoleLines = platform::ConsoleRecorder;
-
 struct ToolResult {
-    // Bounds tool: loaded and written. Tag tool: opened and written.
+    sidefile::Outcome outcome;
+    // Bounds tool: the model loaded. Tag tool: a whole tag file.
     bool accepted = false;
+    // The side file the tool leaves, when it leaves one.
     bool sideFileExists = false;
     std::string sideFile;
-    ConsoleLines lines;
+    // The lines the tool prints for the model, one entry per line, when its
+    // side file can be written: `out` for standard output, `err` for
+    // standard error.
+    std::vector<std::string> out;
+    std::vector<std::string> err;
     std::vector<std::string> faults;
 };
 
-ToolResult checkBoundsTool(const std::string& model, const std::string& folder);
-ToolResult checkTagTool(const std::string& model, const std::string& folder);
+ToolResult checkBoundsTool(const std::string& model, const std::string& folder, const std::string& name = "model.md3");
+ToolResult checkTagTool(const std::string& model, const std::string& folder, const std::string& name = "model.md3");
 
 // True when the header's tag offset is where the bounds tool reads the tags:
 // directly behind the frame block, or, for a model that the bounds tool reads

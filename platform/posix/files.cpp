@@ -28,15 +28,13 @@ bool InputFile::open(const std::string& path) {
     return true;
 }
 
-bool InputFile::isOpen() const { return fd_ >= 0 || inMemory_; }
+bool InputFile::isOpen() const { return fd_ >= 0; }
 
 void InputFile::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    bytes_ = nullptr;
-    inMemory_ = false;
     size_ = 0;
     position_ = 0;
 }

@@ -40,15 +40,13 @@ bool InputFile::open(const std::string& path) {
     return true;
 }
 
-bool InputFile::isOpen() const { return handle_ != nullptr || inMemory_; }
+bool InputFile::isOpen() const { return handle_ != nullptr; }
 
 void InputFile::close() {
     if (handle_ != nullptr) {
         CloseHandle(static_cast<HANDLE>(handle_));
         handle_ = nullptr;
     }
-    bytes_ = nullptr;
-    inMemory_ = false;
     size_ = 0;
     position_ = 0;
 }

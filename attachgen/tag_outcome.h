@@ -1,0 +1,35 @@
+// attachgen's work on one model: read its header and its first frame's tags,
+// and make its tag file and the lines that report it. Of the model only the
+// 108-byte header and the tag records at its ofsTags are read; its magic and
+// version are not examined. Nothing is printed or written here (see
+// sidefile::carryOut).
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "sidefile/outcome.h"
+#include "sidefile/records.h"
+
+namespace attachgen {
+
+enum class TagFileContent {
+    NotOpened,  // the model cannot be opened or is shorter than its header: no tag file is touched
+    None,       // the tag offset is negative: no tag file is touched
+    Empty,      // the tags are not all in the model: a tag file of length 0
+    Whole,      // the header and every tag record
+};
+
+// What the tag file of the model in `file` (opened for reading, or one whose
+// open failed) holds; `tagFile` gets its records when Whole.
+TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile);
+
+// The outcome of the model found as `name`, whose file is `file`. Lines, all
+// on standard output:
+//   File Found: NAME
+//   then "Failed to load md3" for a model that does not open;
+//   else Writing Tag File: NAME.tag, the tag file, and "Tag file created
+//   successfully" or "Failed to write tag file".
+sidefile::Outcome tagOutcome(const std::string& name, platform::InputFile& file);
+
+}  // namespace attachgen

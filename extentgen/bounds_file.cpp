@@ -1,0 +1,73 @@
+#include "extentgen/bounds_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace extentgen {
+namespace {
+
+std::string formatVector(const Vector3& v) {
+    return formatFloat(v.x) + " " + formatFloat(v.y) + " " + formatFloat(v.z);
+}
+
+sidefile::Line out(std::string text) { return {sidefile::Stream::Out, std::move(text)}; }
+
+}  // namespace
+
+// std::to_chars, which the language defines to give printf's digits, gives
+// them for every finite value and is several times faster than snprintf (it
+// showed in the profile of a run over a folder of models).
+std::string formatFloat(float value) {
+    const double v = static_cast<double>(value);
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
+}
+
+sidefile::BoundsFile boundsFileOf(const Model& model) {
+    sidefile::BoundsFile file;
+    std::memcpy(file.header.magic, sidefile::kBoundsFileMagic, sizeof file.header.magic);
+    file.header.version = sidefile::kBoundsFileVersion;
+    file.header.numOfObjects = model.numOfObjects;
+    file.header.numOfTags = model.numOfTags;
+
+    for (std::int32_t i = 0; i < model.numOfObjects && static_cast<std::size_t>(i) < model.objects.size(); ++i) {
+        const ModelObject& object = model.objects[static_cast<std::size_t>(i)];
+        sidefile::ObjectBounds record;
+        // At most 63 characters, so the record's name always keeps its NUL.
+        std::memcpy(record.name, object.name, md3::boundedNameLength(object.name, md3::kNameSize, md3::kNameSize - 1));
+        record.mins = object.mins;
+        record.maxs = object.maxs;
+        file.objects.push_back(record);
+    }
+    const std::size_t tags = model.numOfTags > 0 ? static_cast<std::size_t>(model.numOfTags) : 0;
+    file.tags.assign(model.tags.begin(),
+                     model.tags.begin() + static_cast<std::ptrdiff_t>(std::min(tags, model.tags.size())));
+    return file;
+}
+
+std::vector<sidefile::Line> boundsTrace(const sidefile::BoundsFile& file) {
+    std::vector<sidefile::Line> lines;
+    lines.reserve(2 + 4 * file.objects.size() + 2 * file.tags.size());
+    lines.push_back(out("this->numOfObjects:" + std::to_string(file.header.numOfObjects)));
+    for (const sidefile::ObjectBounds& object : file.objects) {
+        lines.push_back(out("Name: " + md3::nameOf(object.name)));
+        lines.push_back(out("Mins: " + formatVector(object.mins)));
+        lines.push_back(out("Maxs: " + formatVector(object.maxs)));
+        lines.push_back(out(""));
+    }
+    lines.push_back(out("this->numOfTags:" + std::to_string(file.header.numOfTags)));
+    for (const md3::Md3Tag& tag : file.tags) {
+        lines.push_back(out("Name: " + md3::nameOf(tag.name)));
+        lines.push_back(out("Origin: " + formatVector(tag.origin)));
+    }
+    return lines;
+}
+
+}  // namespace extentgen

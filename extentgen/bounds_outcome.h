@@ -1,0 +1,27 @@
+// extentgen's work on one model: load it, and make its bounds file and the
+// lines that report it. Nothing is printed or written here (see
+// sidefile::carryOut).
+#pragma once
+
+#include <string>
+
+#include "extentgen/model.h"
+#include "platform/files.h"
+#include "sidefile/outcome.h"
+
+namespace extentgen {
+
+// The outcome of the model found as `name`, whose file is `file` (opened for
+// reading, or one whose open failed). Lines, all on standard error but the
+// trace:
+//   File Found:NAME
+//   then, for a model that loads: Writing bounds File:NAME.bounds, the
+//   bounds file (its trace on standard output) and "Bounds file created
+//   successfully" or "Failed to write bounds file";
+//   for one that does not: the loader's line (none for a file too short to
+//   hold a header) and "Failed to load md3", and no bounds file.
+// When `loaded` is given, the loaded model is left there (an empty model for
+// one that did not load).
+sidefile::Outcome boundsOutcome(const std::string& name, platform::InputFile& file, Model* loaded = nullptr);
+
+}  // namespace extentgen

@@ -12,8 +12,8 @@ namespace platform {
 // Called first thing by every tool. Makes sure that the three standard
 // streams are open (on the null device where one was closed), so that no
 // file the tool opens later can take a standard stream's place and receive
-// its lines, and that writing to a closed pipe fails instead of ending the
-// process.
+// its lines; and that writing to a closed pipe, or past a limit on the size
+// of files, fails instead of ending the process.
 void prepareStandardStreams();
 
 void printOut(const std::string& line);

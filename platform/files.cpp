@@ -4,7 +4,12 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <random>
 
 namespace platform {
 namespace {
@@ -24,6 +29,32 @@ constexpr const char* kFolderSeparators = "/";
 
 // The longest part of a side file's name that its temporary name keeps.
 constexpr std::size_t kMaxTemporaryBase = 200;
+
+// The seed of the random bits in temporary names: from the system's random
+// source where it has one, mixed with the clock and an address of this
+// process, so that two processes differ even without it.
+std::uint64_t temporarySeed() {
+    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&seed));
+    try {
+        std::random_device device;
+        seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        // No random source: the clock and the address stand alone.
+    }
+    return seed;
+}
+
+// Random bits for the next temporary name.
+std::uint32_t uniqueBits() {
+    static std::mt19937 generator = [] {
+        const std::uint64_t seed = temporarySeed();
+        std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+        return std::mt19937(sequence);
+    }();
+    return static_cast<std::uint32_t>(generator());
+}
 
 }  // namespace
 
@@ -52,12 +83,11 @@ OutputFile::~OutputFile() { discard(); }
 bool OutputFile::open(const std::string& path) {
     discard();
     if (!replaceable(path)) return false;
-    temporary_ = temporaryNameFor(path, processId());
+    path_ = path;
     if (!createTemporary()) {
-        temporary_.clear();
+        forget();
         return false;
     }
-    path_ = path;
     failed_ = false;
     pending_.clear();
     return true;
@@ -109,13 +139,17 @@ bool OutputFile::flush() {
     return !failed_;
 }
 
-std::string temporaryNameFor(const std::string& path, unsigned long processId) {
+std::string temporaryNameFor(const std::string& path, unsigned long processId, std::uint32_t unique) {
     const std::size_t slash = path.find_last_of(kFolderSeparators);
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    // Room for the dot, the number and ".tmp" within a folder entry's usual
-    // limit of 255 characters.
+    // Room for the dot, the number, the random bits and ".tmp" within a folder
+    // entry's usual limit of 255 characters.
     const std::string base = path.substr(start, kMaxTemporaryBase);
-    return path.substr(0, start) + "." + base + "." + std::to_string(processId) + ".tmp";
+    char bits[9];
+    std::snprintf(bits, sizeof bits, "%08lx", static_cast<unsigned long>(unique));
+    return path.substr(0, start) + "." + base + "." + std::to_string(processId) + "." + bits + ".tmp";
 }
+
+std::string OutputFile::nextTemporaryName() const { return temporaryNameFor(path_, processId(), uniqueBits()); }
 
 }  // namespace platform

@@ -54,6 +54,15 @@ private:
 // side-file name that is a link is replaced by the new file: nothing is
 // written through it to what it points at.
 //
+// The temporary file is always a new one, made under a name that no other
+// run can hold (the process number and random bits, created only where no
+// file of that name exists, another name tried on a clash): a run never
+// deletes or renames a temporary file that it did not make, so runs that
+// share a folder, even with the same process number (containers on one
+// volume, machines on one share), never meet. The replacement keeps what the
+// user set on the side file it replaces: its permission bits and, where this
+// process may set it, its group.
+//
 // Writes are collected and handed to the system in large pieces; a write that
 // the system refuses makes every later write and the close report failure.
 class OutputFile {
@@ -68,8 +77,9 @@ public:
     // Starts a side file at `path`. Fails, without touching anything, where a
     // writer of the name itself would fail: the name belongs to a directory
     // or to another kind of entry that is not a file (a FIFO, a device), or
-    // to a read-only file; and when the temporary file cannot be created.
-    // Never blocks.
+    // to a read-only file (on POSIX: one without write permission for its
+    // owner, for every user, root included); and when the temporary file
+    // cannot be created. Never blocks.
     bool open(const std::string& path);
     bool isOpen() const;
     // True when the bytes were accepted and no earlier write failed.
@@ -87,13 +97,18 @@ private:
     // Drops the names and the state of the side file that was open.
     void forget();
 
+    // A fresh temporary name for the side file path_.
+    std::string nextTemporaryName() const;
+
     // The system's side (platform/posix, platform/windows).
     // True when nothing at `path` stands in the way of a new side file: no
-    // entry at all, a file that may be written, or a link.
-    static bool replaceable(const std::string& path);
+    // entry at all, a file that may be written, or a link. Notes what of the
+    // file there the replacement keeps.
+    bool replaceable(const std::string& path);
     static unsigned long processId();
-    // Creates temporary_, which must not exist yet; a file of that name left
-    // by an earlier process of the same number is removed first.
+    // Creates a new temporary file beside path_ under a fresh name
+    // (nextTemporaryName) in temporary_, with what the replaced side file
+    // keeps. A name that is taken is never touched: another is tried.
     bool createTemporary();
     // One transfer to the system of at most `bytes`; the number taken, 0 on
     // an error.
@@ -108,6 +123,10 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    // The permission bits and group of the side file being replaced, when
+    // there is one (keptMode_ is -1 when not).
+    long keptMode_ = -1;
+    long keptGroup_ = -1;
 #endif
     bool failed_ = false;
     std::vector<unsigned char> pending_;
@@ -116,10 +135,13 @@ private:
 };
 
 // The temporary name under which the side file `path` is written by the
-// process `processId`: in the same folder (so that it can take the side
-// file's place in one step), unique to the process (two runs in one folder
-// never meet), and ending in ".tmp", so no search for models ever finds it.
-// ".ship.bounds.4711.tmp" for "ship.bounds".
-std::string temporaryNameFor(const std::string& path, unsigned long processId);
+// process `processId` with the random bits `unique`: in the same folder (so
+// that it can take the side file's place in one step), hidden, and ending in
+// ".tmp", so no search for models ever finds it. ".ship.bounds.4711.0a1b2c3d.tmp"
+// for "ship.bounds".
+std::string temporaryNameFor(const std::string& path, unsigned long processId, std::uint32_t unique);
+
+// How many fresh names a side file tries before it gives up.
+constexpr int kTemporaryAttempts = 100;
 
 }  // namespace platform

@@ -204,5 +204,26 @@ TEST(Attachgen, FifoModelFailsWithoutBlockingAndFullDiskIsReported) {
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"full.md3", "full.tag", "pipe.md3"}));
 }
 
+// A sparse model of 4,294,967,484 bytes whose 38,347,923 tags at offset 108
+// all lie in it: 4,294,967,376 bytes of tags, 80 in a 32-bit size_t. The
+// 32-bit program cannot hold them and must say so, leaving an empty tag file,
+// as for tags it cannot read; it must never write a file that claims them.
+TEST(Attachgen, TagsPast4GiBInA32BitProgram) {
+    if (toolWordSize("attachgen") != 32) GTEST_SKIP() << "only a 32-bit program's sizes wrap at 4 GiB";
+    constexpr std::int32_t kTags = 38347923;
+    std::string header = buildModel(ModelShape()).bytes.substr(0, sizeof(md3::Md3Header));
+    putInt32(header, offsets::kNumOfTags, kTags);
+    putInt32(header, offsets::kOfsTags, 108);
+    TempFolder folder;
+    folder.writeAt("huge.md3", 0, header);
+    folder.writeAt("huge.md3", 108 + std::int64_t{kTags} * 112 - 1, std::string(1, '\0'));
+
+    ToolRun run = runTool("attachgen", folder.path());
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.out, failedWriteLines("huge.md3", "huge.tag"));
+    ASSERT_TRUE(folder.exists("huge.tag"));
+    EXPECT_EQ(folder.read("huge.tag"), "");
+}
+
 }  // namespace
 }  // namespace md3test

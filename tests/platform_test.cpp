@@ -165,12 +165,12 @@ TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
         std::string path;
         std::string temporary;
     } cases[] = {
-        {"ship.bounds", ".ship.bounds.42.tmp"},
-        {"models/ship.tag", "models/.ship.tag.42.tmp"},
-        {"/a.b/x.md3", "/a.b/.x.md3.42.tmp"},
-        {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.tmp"},
+        {"ship.bounds", ".ship.bounds.42.00c0ffee.tmp"},
+        {"models/ship.tag", "models/.ship.tag.42.00c0ffee.tmp"},
+        {"/a.b/x.md3", "/a.b/.x.md3.42.00c0ffee.tmp"},
+        {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.00c0ffee.tmp"},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42), c.temporary) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42, 0xc0ffee), c.temporary) << c.path;
 }
 
 }  // namespace

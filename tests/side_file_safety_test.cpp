@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <utility>
@@ -109,13 +111,18 @@ std::vector<std::string> sortedLines(const std::string& text) {
 
 constexpr int kClosed = -1;
 
-// Starts `tool` in `folder` in a new session with the given descriptors as its
-// standard input, output and error; kClosed leaves that stream closed.
-pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, int err) {
-    std::vector<std::string> command = toolCommand(tool.name);
+// What a child does before it starts the tool, knowing its own process
+// number: take another user's identity, or leave files in the tool's way.
+using BeforeStart = void (*)(const std::string& folder);
+
+// Starts `command` in `folder` in a new session with the given descriptors as
+// its standard input, output and error; kClosed leaves that stream closed.
+pid_t startCommand(std::vector<std::string> command, const std::string& folder, int in, int out, int err,
+                   BeforeStart beforeStart = nullptr) {
     pid_t child = fork();
     if (child != 0) return child;
     setsid();
+    if (beforeStart != nullptr) beforeStart(folder);
     const int wanted[3] = {in, out, err};
     // Out of the way first, so that placing one stream cannot close another.
     int moved[3];
@@ -128,6 +135,11 @@ pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, in
         }
     }
     execIn(std::move(command), folder);
+}
+
+pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, int err,
+                BeforeStart beforeStart = nullptr) {
+    return startCommand(toolCommand(tool.name), folder, in, out, err, beforeStart);
 }
 
 // The exit code, or -1 when a signal ended the tool.
@@ -235,19 +247,9 @@ TEST(SideFileSafety, LinksNamedLikeSideFilesAreReplacedNotWrittenThrough) {
         ToolRun run = runTool(tool.name, folder.path());
         EXPECT_EQ(run.exitCode, 0);
         for (const auto& [name, bytes] : models) EXPECT_EQ(folder.read(name), bytes) << name;
-        // Under wine a file that is open keeps every name of it: attachgen,
-        // which holds its model open while it writes the tag file, is refused
-        // there when the tag file's name is a link to that model, and says so.
-        if (!isNativeTool(tool.name) && tool.name == "attachgen") {
-            auto pass = [](const std::string& model, const char* outcome) {
-                return "File Found: " + model + ".md3\nWriting Tag File: " + model + ".tag\n" + outcome + "\n";
-            };
-            EXPECT_EQ(sortedPasses(run.out, "File Found: "),
-                      (std::vector<std::string>{pass("crate", "Failed to write tag file"),
-                                                pass("large", "Tag file created successfully"),
-                                                pass("ship", "Failed to write tag file")}));
-            continue;
-        }
+        // On Windows a file that is open keeps every name of it: each tool
+        // closes its model before it replaces the side file, which may be a
+        // link to that very model.
         EXPECT_EQ(run.out, reference.run.out);
         expectSideFiles(folder, reference);
     }
@@ -321,6 +323,138 @@ TEST(SideFileSafety, TwoRunsInOneFolderDoNotMeet) {
         EXPECT_EQ(finish(first), 0);
         EXPECT_EQ(finish(second), 0);
         expectOnlySideFiles(folder, reference);
+    }
+}
+
+// Files that another run of the same process number has in the folder: its
+// temporary files under the old name and the new. Made by the child, which
+// knows the number, just before it starts the tool.
+void leaveOtherRunsTemporaryFiles(const std::string& folder) {
+    const std::string pid = std::to_string(getpid());
+    for (const std::string& name : {".big.bounds." + pid + ".tmp", ".big.tag." + pid + ".tmp"}) {
+        const int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || write(fd, "another run's", 13) != 13) _exit(124);
+        close(fd);
+    }
+}
+
+// Another run with the same process number (containers sharing a volume,
+// machines sharing a folder) has its temporary files beside the side files:
+// a run never deletes, writes or renames a temporary file it did not make.
+TEST(SideFileSafety, TemporaryFilesOfOtherRunsAreNeverTouched) {
+    const Models models = {{"big.md3", modelWithSurfaces(40)}};
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        if (!isNativeTool(tool.name)) GTEST_SKIP() << "the Windows program's process number is wine's own";
+        const Reference reference = referenceRun(tool, models);
+        TempFolder folder;
+        writeModels(folder, models);
+        pid_t child =
+            startTool(tool, folder.path(), nullDevice.fd, nullDevice.fd, nullDevice.fd, leaveOtherRunsTemporaryFiles);
+        const std::string pid = std::to_string(child);
+        EXPECT_EQ(finish(child), 0);
+        expectSideFiles(folder, reference);
+        EXPECT_EQ(temporaryFiles(folder),
+                  (std::vector<std::string>{".big.bounds." + pid + ".tmp", ".big.tag." + pid + ".tmp"}));
+        for (const std::string& name : temporaryFiles(folder)) EXPECT_EQ(folder.read(name), "another run's");
+    }
+}
+
+// Two runs in one folder, each the first process of a namespace of its own,
+// so both have process number 1. Each is held up by its reader while it
+// prints its trace, its temporary file made; then one is killed and the other
+// let go. Every bounds file that remains is the earlier one or the new one,
+// whole, and a run that says it created it is right.
+TEST(SideFileSafety, RunsWithTheSameProcessNumberKeepEverySideFileWhole) {
+    const Tool& extentgen = kTools[0];
+    if (!isNativeTool(extentgen.name)) GTEST_SKIP() << "process namespaces are Linux's";
+    if (std::system("unshare --pid --fork --kill-child true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no process namespaces here (they need root)";
+    }
+    const Models models = {{"big.md3", modelWithSurfaces(400)}};
+    const Reference reference = referenceRun(extentgen, models);
+    const std::string& expected = reference.sideFiles.at("big.bounds");
+    std::vector<std::string> command{"unshare", "--pid", "--fork", "--kill-child"};
+    for (const std::string& word : toolCommand(extentgen.name)) command.push_back(word);
+    command[4] = std::filesystem::absolute(command[4]).string();
+
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempFolder folder;
+        writeModels(folder, models);
+        folder.write("big.bounds", "earlier");
+        Pipe out[2], err[2];
+        pid_t runs[2];
+        for (int i = 0; i < 2; ++i) {
+            fcntl(out[i].write, F_SETPIPE_SZ, 4096);
+            runs[i] = startCommand(command, folder.path(), nullDevice.fd, out[i].write, err[i].write);
+            out[i].closeWrite();
+            err[i].closeWrite();
+        }
+        // Both are held in their traces (about 40 KB each) once both have
+        // made their temporary files.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (temporaryFiles(folder).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const int victim = round % 2, survivor = 1 - victim;
+        kill(runs[victim], SIGKILL);
+        readAll(out[survivor].read);
+        const std::string survivorErr = readAll(err[survivor].read);
+        finish(runs[victim]);
+        finish(runs[survivor]);
+        const std::string left = folder.read("big.bounds");
+        EXPECT_TRUE(left == "earlier" || left == expected) << "a bounds file of " << left.size() << " bytes";
+        EXPECT_NE(survivorErr.find("Bounds file created successfully"), std::string::npos);
+        EXPECT_TRUE(left == expected) << "the run that was let go said it created the bounds file";
+    }
+}
+
+// Replacing a side file keeps what the user set on it: its permission bits,
+// and its group where the process may set it. A side file that its owner may
+// not write is refused for every user, root included.
+void becomeNobody(const std::string& folder) {
+    if (chmod(folder.c_str(), 0777) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(123);
+}
+
+TEST(SideFileSafety, ReplacementKeepsModeAndGroupAndReadOnlyIsRefused) {
+    const Models models = {{"ship.md3", buildModel(sampleShip()).bytes},
+                           {"crate.md3", buildModel(sampleCrate()).bytes}};
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        const Reference reference = referenceRun(tool, models);
+        const std::string shared = sideName("ship.md3", tool), readOnly = sideName("crate.md3", tool);
+        const bool root = geteuid() == 0;
+        // As this user; and as root, once more as another user.
+        for (bool asNobody : {false, true}) {
+            if (asNobody && !root) {
+                continue;
+            }
+            SCOPED_TRACE(asNobody ? "as another user" : "as this user");
+            TempFolder folder;
+            writeModels(folder, models);
+            folder.write(shared, "earlier");
+            folder.write(readOnly, "keep me");
+            ASSERT_EQ(chmod(folder.file(shared).c_str(), 0664), 0);
+            ASSERT_EQ(chmod(folder.file(readOnly).c_str(), 0444), 0);
+            const gid_t group = 4242;  // only root may give a file a group it is no member of
+            if (root) {
+                ASSERT_EQ(chown(folder.file(shared).c_str(), static_cast<uid_t>(-1), group), 0);
+            }
+
+            pid_t child = startTool(tool, folder.path(), nullDevice.fd, nullDevice.fd, nullDevice.fd,
+                                    asNobody ? becomeNobody : nullptr);
+            EXPECT_EQ(finish(child), 0);
+            EXPECT_EQ(folder.read(shared), reference.sideFiles.at(shared));
+            EXPECT_EQ(folder.read(readOnly), "keep me");
+            struct stat st;
+            ASSERT_EQ(stat(folder.file(shared).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0664u);
+            if (root && !asNobody) {
+                EXPECT_EQ(st.st_gid, group);
+            }
+            EXPECT_EQ(temporaryFiles(folder), std::vector<std::string>{});
+        }
     }
 }
 

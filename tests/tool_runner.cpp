@@ -147,9 +147,12 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
         }
         if (fileSizeLimit != 0) {
-            // The write past the limit then fails with an error instead of
-            // ending the tool (an ignored signal stays ignored across exec).
-            signal(SIGXFSZ, SIG_IGN);
+            // A write past the limit raises SIGXFSZ, whose default ends the
+            // process: the native tool must set it aside itself. An emulator
+            // cannot, and a Windows program knows no such limit: for it the
+            // signal is ignored here (an ignored signal stays ignored across
+            // exec), so the write fails as on a full disk.
+            signal(SIGXFSZ, isNativeTool(tool) ? SIG_DFL : SIG_IGN);
             const auto bytes = static_cast<rlim_t>(fileSizeLimit);
             const rlimit limit{bytes, bytes};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);

@@ -48,6 +48,9 @@ void prepareStandardStreams() {
         if (opened >= 0 && opened != fd) close(opened);
     }
     signal(SIGPIPE, SIG_IGN);
+    // A side file written past a file-size limit is then a failed write: the
+    // tool reports it, removes its temporary file and goes on.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void printOut(const std::string& line) { printLine(STDOUT_FILENO, line); }

@@ -48,13 +48,19 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
 }
 
 bool OutputFile::replaceable(const std::string& path) {
+    keptMode_ = -1;
+    keptGroup_ = -1;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
     // A link is replaced, whatever it points at. Any other entry that is not
     // a file (a directory, a FIFO, a device) is left alone, and so is a file
-    // that this process could not open for writing.
+    // that its owner may not write: read-only for every user, root included,
+    // as a read-only file is on Windows.
     if (S_ISLNK(st.st_mode)) return true;
-    return S_ISREG(st.st_mode) && access(path.c_str(), W_OK) == 0;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+    keptMode_ = static_cast<long>(st.st_mode & 0777);
+    keptGroup_ = static_cast<long>(st.st_gid);
+    return true;
 }
 
 // Taken once: the tools never fork, and asking costs a system call for every
@@ -65,15 +71,29 @@ unsigned long OutputFile::processId() {
 }
 
 bool OutputFile::createTemporary() {
-    // O_EXCL: a fresh file, never one that a link of that name points at. The
-    // name holds this process's number, so a file there is a leftover of a
-    // killed process that had the same number before.
+    // O_EXCL: a fresh file, never one that a link of that name points at,
+    // nor one that another run made.
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int fd = ::open(temporary_.c_str(), kFlags, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(temporary_.c_str()) == 0) fd = ::open(temporary_.c_str(), kFlags, 0666);
-    if (fd < 0) return false;
-    fd_ = fd;
-    return true;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary_ = nextTemporaryName();
+        const int fd = ::open(temporary_.c_str(), kFlags, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        if (keptMode_ >= 0) {
+            // Where this process may not give the file that group (it is no
+            // member of it), the file keeps the one it was made with.
+            if (fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keptGroup_)) != 0) {
+                // The group the folder gave it stays.
+            }
+            if (fchmod(fd, static_cast<mode_t>(keptMode_)) != 0) {
+                // The mode it was made with stays.
+            }
+        }
+        fd_ = fd;
+        return true;
+    }
+    temporary_.clear();
+    return false;
 }
 
 bool OutputFile::isOpen() const { return fd_ >= 0; }

@@ -73,18 +73,18 @@ bool OutputFile::replaceable(const std::string& path) {
 unsigned long OutputFile::processId() { return GetCurrentProcessId(); }
 
 bool OutputFile::createTemporary() {
-    // CREATE_NEW: a fresh file. The name holds this process's number, so a
-    // file there is a leftover of a killed process that had the same number.
-    auto create = [this] {
-        return CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    HANDLE handle = create();
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary_.c_str())) {
-        handle = create();
+    // CREATE_NEW: a fresh file, never one that another run made.
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary_ = nextTemporaryName();
+        HANDLE handle =
+            CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (handle == INVALID_HANDLE_VALUE) break;
+        handle_ = handle;
+        return true;
     }
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    handle_ = handle;
-    return true;
+    temporary_.clear();
+    return false;
 }
 
 bool OutputFile::isOpen() const { return handle_ != nullptr; }

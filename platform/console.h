@@ -19,4 +19,11 @@ void prepareStandardStreams();
 void printOut(const std::string& line);
 void printErr(const std::string& line);
 
+// True when standard error is a terminal (a console window), where a line
+// that shows progress may be drawn and drawn again.
+bool errIsTerminal();
+// Shows `text` on standard error in place of what showProgress showed last:
+// no line end, the line is redrawn. An empty text clears it.
+void showProgress(const std::string& text);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -39,5 +40,22 @@ private:
 // when it cannot be entered (it does not exist, is no folder, or may not be
 // entered).
 bool enterFolder(const std::string& path);
+
+// One entry of a folder: its bare name, and whether it is a folder itself
+// (a real one: a link to a folder is not, so a walk down a tree never
+// follows one and never runs in a circle).
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// Every entry of the folder `path` ("." and ".." aside), in the order the
+// system lists them. False when the folder cannot be listed to its end.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// `name` in the folder `folder`, as a path: "models/ship.md3" for "models"
+// and "ship.md3" (with the system's separator); `name` alone for an empty
+// folder, the current one.
+std::string joinPath(const std::string& folder, const std::string& name);
 
 }  // namespace platform

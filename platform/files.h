@@ -134,6 +134,19 @@ private:
     std::string temporary_;
 };
 
+// What stands at a path, as a writer of a file there would meet it: the
+// entry itself, not what a link points at.
+enum class PathKind {
+    Nothing,      // no entry of that name
+    File,         // a regular file
+    Link,         // a link, whatever it points at
+    Folder,       // a folder
+    Device,       // a FIFO, a device or another entry that is not a file
+    NameTooLong,  // a name longer than the system allows
+    Unknown,      // the entry cannot be looked at
+};
+PathKind pathKind(const std::string& path);
+
 // The temporary name under which the side file `path` is written by the
 // process `processId` with the random bits `unique`: in the same folder (so
 // that it can take the side file's place in one step), hidden, and ending in

@@ -1,12 +1,16 @@
-// sidecheck: tells whether the side files beside the models of a folder are
-// what extentgen and attachgen would leave there now. One line per model on
-// standard output, a summary line, and an exit status that a build script can
-// act on. It writes nothing and changes nothing in the folder.
+// sidecheck: tells whether the side files beside the models of folders (and,
+// with -r, of every folder below them) are what extentgen and attachgen would
+// write there now, and what lies there that should not. One line per model or
+// problem on standard output, a summary line, and an exit status that a build
+// script can act on. With --update it first makes the missing and stale side
+// files as the tools would.
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
-#include "platform/directory_search.h"
+#include "platform/files.h"
 #include "sidecheck/side_check.h"
+#include "sidecheck/tree_walk.h"
 
 namespace {
 
@@ -15,69 +19,172 @@ constexpr int kCurrent = 0;
 constexpr int kProblems = 1;
 constexpr int kCannotCheck = 2;
 
-const char* const kUsage = "Usage: sidecheck [FOLDER]";
+const char* const kUsage = "Usage: sidecheck [-r] [--update] [PATH...]";
 
 const char* const kHelp[] = {
     kUsage,
     "",
-    "Checks that the side files beside the MD3 models of FOLDER (default: the",
-    "current directory) are what extentgen and attachgen would write there now.",
-    "The models are found as the tools find them (\"*.md3\", letter case ignored)",
-    "and each is read once; the folder is not changed.",
+    "Checks that the side files beside the MD3 models of each PATH (default: the",
+    "current folder) are what extentgen and attachgen would write there now. The",
+    "models are found as the tools find them (\"*.md3\", letter case ignored) and",
+    "each is read once.",
     "",
-    "One line per model on standard output, in the order the folder lists them:",
-    "  ok NAME.md3                 both side files are current",
-    "  missing NAME.bounds         the tool would write it, but there is none",
-    "  stale NAME.tag              it is there, but not what the tool would write now",
-    "  unexpected NAME.bounds      the tool would write none for this model, but one is there",
-    "  refused NAME.md3 (TOOL): REASON",
-    "                              the tool refuses the model, in the tool's own words;",
-    "                              a refused model whose side files are as the tools",
-    "                              leave them counts as current",
-    "A line such as \"3 models checked: 2 current, 1 with problems\" ends the output.",
+    "  -r, --recursive  also check every folder below each PATH (links to",
+    "                   folders are not followed)",
+    "  --update         first make every missing or stale side file as the tool",
+    "                   would (the same bytes, replacing the file whole), then",
+    "                   check; current side files are left untouched and nothing",
+    "                   is deleted",
+    "  -h, --help       show this text",
+    "",
+    "Lines on standard output, each naming its file by its path, folder by folder",
+    "(a folder before the folders in it), sorted by name within a folder:",
+    "  ok PATH.md3                both side files are current",
+    "  missing PATH.bounds        the tool would write it, but there is none",
+    "  stale PATH.tag             it is there, but not what the tool would write now",
+    "  unexpected PATH.bounds     the tool writes none for this model, but one is there",
+    "  refused PATH.md3 (TOOL): REASON",
+    "                             the tool refuses the model, in the tool's own",
+    "                             words: the game gets no side file from it",
+    "  conflict A.md3 A.MD3: PATH.bounds",
+    "                             two models would share one side file",
+    "  blocked PATH.bounds: WHAT  something that is not a side file stands at its",
+    "                             name (a folder, a FIFO), it cannot be read, or its",
+    "                             name is too long to write",
+    "  orphan PATH.tag            a side file without its model",
+    "  leftover .PATH.tag.N.tmp   the temporary file of a run that died",
+    "  wrote PATH.bounds          (--update) made the side file",
+    "A summary line ends the output: the models checked, how many are current,",
+    "and a count of each kind of problem. While it works on a terminal, a line on",
+    "standard error shows how far it has come.",
     "",
     "Exit status:",
-    "  0  every side file is current (also when there are no models)",
-    "  1  a side file is missing, stale or unexpected",
-    "  2  the folder cannot be entered or read, or the arguments are wrong",
+    "  0  every side file is current and nothing else is wrong",
+    "  1  there is a problem of any kind above",
+    "  2  a folder cannot be read, the arguments are wrong, or no model was found",
 };
 
-int usageError(const std::string& message) {
+int cannotCheck(const std::string& message) {
     platform::printErr("sidecheck: " + message);
+    return kCannotCheck;
+}
+
+int usageError(const std::string& message) {
+    cannotCheck(message);
     platform::printErr(kUsage);
     return kCannotCheck;
+}
+
+// Shows how far the work has come, on a terminal only.
+class Progress {
+public:
+    Progress(const char* doing, std::size_t total) : doing_(doing), total_(total), shown_(platform::errIsTerminal()) {}
+    ~Progress() { hide(); }
+    // Clears the line, so that the next line of the report starts on a
+    // clear one; the next step draws it again.
+    void hide() {
+        if (shown_) platform::showProgress("");
+    }
+    void step() {
+        ++done_;
+        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
+            platform::showProgress(std::string("sidecheck: ") + doing_ + " " + std::to_string(done_) + " of " +
+                                   std::to_string(total_) + " models");
+        }
+    }
+
+private:
+    const char* doing_;
+    std::size_t total_;
+    bool shown_;
+    std::size_t done_ = 0;
+};
+
+// Walks the paths; false, with the line that says why printed, when that
+// cannot be done or finds no model.
+bool walk(const std::vector<std::string>& paths, bool recursive, sidecheck::Walk& walk) {
+    walk = sidecheck::walkTree(paths, recursive);
+    if (!walk.failedPath.empty()) {
+        cannotCheck("cannot check " + walk.failedPath + ": " + walk.failure);
+        return false;
+    }
+    if (sidecheck::modelCount(walk) == 0) {
+        std::string where;
+        for (const std::string& path : paths) where += " " + path;
+        cannotCheck("no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
+                    (recursive ? " or below" : ""));
+        return false;
+    }
+    return true;
+}
+
+// Makes every missing or stale side file as the tool would, one line for each.
+void update(const sidecheck::Walk& walk) {
+    Progress progress("updating", sidecheck::modelCount(walk));
+    for (const sidecheck::ModelFolder& folder : walk.folders) {
+        const sidecheck::FolderCheck check = sidecheck::checkFolder(folder, nullptr, [&] { progress.step(); });
+        for (const sidecheck::ModelCheck& model : check.models) {
+            for (const auto& [side, outcome] :
+                 {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
+                const bool outOfDate =
+                    side->state == sidecheck::SideState::Missing || side->state == sidecheck::SideState::Stale;
+                if (!outOfDate || !outcome->leavesSideFile) continue;
+                platform::OutputFile out;
+                progress.hide();
+                if (out.open(side->path) && out.write(outcome->bytes.data(), outcome->bytes.size()) && out.close()) {
+                    platform::printOut("wrote " + side->path);
+                } else {
+                    platform::printErr("sidecheck: cannot write " + side->path);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    std::string folder;
-    if (argc > 2) return usageError("too many arguments");
-    if (argc == 2) {
-        folder = argv[1];
-        if (folder == "--help") {
+    bool recursive = false;
+    bool updating = false;
+    bool optionsEnd = false;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
+            paths.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnd = true;
+        } else if (argument == "-h" || argument == "--help") {
             for (const char* line : kHelp) platform::printOut(line);
             return kCurrent;
-        }
-        if (!folder.empty() && folder[0] == '-') return usageError("unknown option " + folder);
-        if (!platform::enterFolder(folder)) {
-            platform::printErr("sidecheck: cannot enter the folder " + folder);
-            return kCannotCheck;
+        } else if (argument == "-r" || argument == "--recursive") {
+            recursive = true;
+        } else if (argument == "--update") {
+            updating = true;
+        } else {
+            return usageError("unknown option " + argument);
         }
     }
 
-    std::size_t checked = 0;
-    std::size_t current = 0;
-    const bool complete = sidecheck::checkFolder([&](const sidecheck::ModelCheck& check) {
-        for (const std::string& line : check.lines) platform::printOut(line);
-        ++checked;
-        if (check.current) ++current;
-    });
-    platform::printOut(sidecheck::summaryLine(checked, current));
-    if (!complete) {
-        platform::printErr("sidecheck: cannot read the folder" + (folder.empty() ? std::string() : " " + folder));
-        return kCannotCheck;
+    sidecheck::Walk found;
+    if (!walk(paths, recursive, found)) return kCannotCheck;
+    if (updating) {
+        update(found);
+        // The check that follows is made afresh, on what is there now.
+        if (!walk(paths, recursive, found)) return kCannotCheck;
     }
-    return current == checked ? kCurrent : kProblems;
+
+    sidecheck::Tally tally;
+    {
+        Progress progress("checked", sidecheck::modelCount(found));
+        for (const sidecheck::ModelFolder& folder : found.folders) {
+            const sidecheck::FolderCheck check = sidecheck::checkFolder(folder, nullptr, [&] { progress.step(); });
+            progress.hide();
+            for (const sidecheck::Finding& finding : check.findings) platform::printOut(finding.line);
+            tally.add(check);
+        }
+    }
+    platform::printOut(sidecheck::summaryLine(tally));
+    return tally.problemCount() == 0 ? kCurrent : kProblems;
 }

@@ -1,16 +1,21 @@
 #include "sidecheck/side_check.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "attachgen/tag_outcome.h"
 #include "extentgen/bounds_outcome.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
+#include "sidefile/records.h"
 
 namespace sidecheck {
 namespace {
 
-// True when the file `name` holds exactly `bytes`. Only a file of the same
+// True when the open file holds exactly `bytes`. Only a file of the same
 // length is read, so a side file of any other length costs no read.
 bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& bytes) {
     if (file.size() != static_cast<std::int64_t>(bytes.size())) return false;
@@ -19,61 +24,179 @@ bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& b
            (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0);
 }
 
-// Adds the line for the side file that `outcome` is about unless what is on
-// disk is as the tool leaves it. An entry that is not a regular file counts
-// as no side file.
-void compare(const std::string& sideName, const sidefile::Outcome& outcome, ModelCheck& check) {
-    platform::InputFile file;
-    const bool present = file.open(sideName);
-    const char* problem = nullptr;
-    if (!outcome.leavesSideFile) {
-        if (present) problem = "unexpected ";
-    } else if (!present) {
-        problem = "missing ";
-    } else if (!holdsExactly(file, outcome.bytes)) {
-        problem = "stale ";
+// Where the side file at `path` stands against what the tool's `outcome`
+// leaves there. An entry that is not a file where the tool leaves none is no
+// side file; where the tool leaves one, it stands in the way.
+SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome) {
+    SideFileCheck check;
+    check.path = path;
+    auto blocked = [&check](const char* by) {
+        check.state = SideState::Blocked;
+        check.blockedBy = by;
+        return check;
+    };
+    const platform::PathKind kind = platform::pathKind(path);
+    if (kind == platform::PathKind::Nothing) {
+        if (outcome.leavesSideFile) check.state = SideState::Missing;
+        return check;
     }
-    if (problem != nullptr) {
-        check.lines.push_back(problem + sideName);
-        check.current = false;
+    if (kind != platform::PathKind::File && kind != platform::PathKind::Link) {
+        if (!outcome.leavesSideFile) return check;
+        switch (kind) {
+        case platform::PathKind::Folder:
+            return blocked("a folder is in the way");
+        case platform::PathKind::Device:
+            return blocked("a FIFO or device is in the way");
+        case platform::PathKind::NameTooLong:
+            return blocked("its name is too long to write");
+        default:
+            return blocked("it cannot be looked at");
+        }
+    }
+    platform::InputFile file;
+    if (!file.open(path)) return outcome.leavesSideFile ? blocked("it cannot be read") : check;
+    if (!outcome.leavesSideFile) {
+        check.state = SideState::Unexpected;
+    } else if (!holdsExactly(file, outcome.bytes)) {
+        check.state = SideState::Stale;
+    }
+    return check;
+}
+
+ModelCheck checkModel(const std::string& folder, const std::string& name, extentgen::Model* loaded) {
+    ModelCheck check;
+    check.path = platform::joinPath(folder, name);
+    // Both tools' code reads the one open model.
+    platform::InputFile model;
+    model.open(check.path);
+    check.bounds = extentgen::boundsOutcome(name, model, loaded);
+    check.tag = attachgen::tagOutcome(name, model);
+    model.close();
+    check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
+    check.tagFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "tag")), check.tag);
+    return check;
+}
+
+Finding problem(Problem kind, const std::string& line) { return {true, kind, line}; }
+
+// The findings of one side file that is not as the tool leaves it.
+void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
+    switch (side.state) {
+    case SideState::Missing:
+        findings.push_back(problem(Problem::Missing, "missing " + side.path));
+        break;
+    case SideState::Stale:
+        findings.push_back(problem(Problem::Stale, "stale " + side.path));
+        break;
+    case SideState::Unexpected:
+        findings.push_back(problem(Problem::Unexpected, "unexpected " + side.path));
+        break;
+    case SideState::Blocked:
+        findings.push_back(problem(Problem::Blocked, "blocked " + side.path + ": " + side.blockedBy));
+        break;
+    case SideState::Current:
+    case SideState::Shared:
+        break;
     }
 }
 
 }  // namespace
 
-std::string summaryLine(std::size_t checked, std::size_t current) {
-    return std::to_string(checked) + (checked == 1 ? " model" : " models") + " checked: " + std::to_string(current) +
-           " current, " + std::to_string(checked - current) + " with problems";
+const char* problemWord(Problem problem) {
+    static const char* const kWords[kProblemKinds] = {"missing",  "stale",   "unexpected", "refused",
+                                                      "conflict", "blocked", "orphan",     "leftover"};
+    return kWords[static_cast<std::size_t>(problem)];
 }
 
-ModelCheck checkModel(const std::string& name) {
-    ModelCheck check;
-    check.model = name;
-    // Both tools' code reads the one open model.
-    platform::InputFile model;
-    model.open(name);
-    const sidefile::Outcome bounds = extentgen::boundsOutcome(name, model);
-    const sidefile::Outcome tag = attachgen::tagOutcome(name, model);
-    model.close();
+FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>* loaded,
+                        const std::function<void()>& onModel) {
+    FolderCheck result;
+    // Models whose side files share a name (ship.md3 and ship.MD3 where
+    // letter case counts): each tool writes that one file for both.
+    std::map<std::string, std::vector<std::string>> byBoundsName;
+    std::set<std::string> sideNames;
+    for (const std::string& model : folder.models) {
+        byBoundsName[sidefile::sideFileName(model, "bounds")].push_back(model);
+        sideNames.insert(sidefile::sideFileName(model, "bounds"));
+        sideNames.insert(sidefile::sideFileName(model, "tag"));
+    }
 
-    if (!bounds.refusal.empty()) check.lines.push_back("refused " + name + " (extentgen): " + bounds.refusal);
-    if (!tag.refusal.empty()) check.lines.push_back("refused " + name + " (attachgen): " + tag.refusal);
-    compare(sidefile::sideFileName(name, "bounds"), bounds, check);
-    compare(sidefile::sideFileName(name, "tag"), tag, check);
-    if (check.lines.empty()) check.lines.push_back("ok " + name);
-    return check;
+    // Each finding with the name it is about, kept in order for a name.
+    std::vector<std::pair<std::string, Finding>> about;
+    if (loaded != nullptr) loaded->assign(folder.models.size(), extentgen::Model());
+    for (std::size_t i = 0; i < folder.models.size(); ++i) {
+        const std::string& name = folder.models[i];
+        ModelCheck check = checkModel(folder.path, name, loaded != nullptr ? &(*loaded)[i] : nullptr);
+        std::vector<Finding> findings;
+        for (const auto& [tool, outcome] :
+             {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
+            if (!outcome->refusal.empty()) {
+                findings.push_back(
+                    problem(Problem::Refused, "refused " + check.path + " (" + tool + "): " + outcome->refusal));
+            }
+        }
+        const std::vector<std::string>& sharing = byBoundsName[sidefile::sideFileName(name, "bounds")];
+        if (sharing.size() > 1) {
+            check.boundsFile.state = SideState::Shared;
+            check.tagFile.state = SideState::Shared;
+            if (sharing.front() == name) {
+                std::string models;
+                for (const std::string& other : sharing) models += " " + platform::joinPath(folder.path, other);
+                for (const SideFileCheck* side : {&check.boundsFile, &check.tagFile}) {
+                    findings.push_back(problem(Problem::Conflict, "conflict" + models + ": " + side->path));
+                }
+            }
+        }
+        addSideFileFinding(check.boundsFile, findings);
+        addSideFileFinding(check.tagFile, findings);
+        // A model that shares its side files is named by the conflict lines
+        // of the first of its folder that does.
+        if (findings.empty() && sharing.size() == 1) findings.push_back({false, Problem::Missing, "ok " + check.path});
+        for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
+        result.models.push_back(std::move(check));
+        if (onModel) onModel();
+    }
+    for (const std::string& name : folder.sideFiles) {
+        if (sideNames.count(name) == 0) {
+            about.emplace_back(name, problem(Problem::Orphan, "orphan " + platform::joinPath(folder.path, name)));
+        }
+    }
+    for (const std::string& name : folder.leftovers) {
+        about.emplace_back(name, problem(Problem::Leftover, "leftover " + platform::joinPath(folder.path, name)));
+    }
+    std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : about) result.findings.push_back(std::move(entry.second));
+    return result;
 }
 
-bool checkFolder(const std::function<void(const ModelCheck&)>& report) {
-    platform::DirectorySearch search;
-    std::string found;
-    if (!search.first("*.md3", found)) return !search.failed();
-    do {
-        report(checkModel(found));
-    } while (search.next(found));
-    const bool complete = !search.failed();
-    search.end();
-    return complete;
+void Tally::add(const FolderCheck& check) {
+    ++folders;
+    models += check.models.size();
+    for (const Finding& finding : check.findings) {
+        if (!finding.problem) {
+            ++current;
+        } else {
+            ++problems[static_cast<std::size_t>(finding.kind)];
+        }
+    }
+}
+
+std::size_t Tally::problemCount() const {
+    std::size_t count = 0;
+    for (std::size_t n : problems) count += n;
+    return count;
+}
+
+std::string summaryLine(const Tally& tally) {
+    std::string line = std::to_string(tally.models) + (tally.models == 1 ? " model" : " models") + " checked";
+    if (tally.folders > 1) line += " in " + std::to_string(tally.folders) + " folders";
+    line += ": " + std::to_string(tally.current) + " current, " + std::to_string(tally.models - tally.current) +
+            " with problems";
+    for (std::size_t kind = 0; kind < kProblemKinds; ++kind) {
+        line += (kind == 0 ? "; " : ", ") + std::to_string(tally.problems[kind]) + " " +
+                problemWord(static_cast<Problem>(kind));
+    }
+    return line;
 }
 
 }  // namespace sidecheck

@@ -1,9 +1,9 @@
-// Tells whether the side files beside the models of the current folder are
-// what the two tools would leave there now. What each tool would leave is its
-// outcome for the model (extentgen::boundsOutcome, attachgen::tagOutcome),
-// worked out by the tools' own code, reading no more of the model than the
-// tools do, and compared with the side files present. Nothing in the folder
-// is written or changed.
+// Tells whether the side files beside the models of a folder are what the two
+// tools would leave there now, and what else lies there that should not.
+// What each tool would leave is its outcome for the model
+// (extentgen::boundsOutcome, attachgen::tagOutcome), worked out by the tools'
+// own code, reading no more of the model than the tools do, and compared with
+// the files present. Nothing is written or changed here.
 #pragma once
 
 #include <cstddef>
@@ -11,33 +11,78 @@
 #include <string>
 #include <vector>
 
+#include "extentgen/model.h"
+#include "sidecheck/tree_walk.h"
 #include "sidefile/outcome.h"
 
 namespace sidecheck {
 
-// The verdict on one model and its two side files.
-struct ModelCheck {
-    std::string model;
-    // In this order: the tools' reasons for refusing the model
-    // ("refused ship.md3 (extentgen): Failed to load md3"), then one line per
-    // side file that is not as the tool would leave it ("missing ship.bounds",
-    // "stale ship.tag", "unexpected ship.bounds"). A model without either gets
-    // "ok ship.md3" alone.
-    std::vector<std::string> lines;
-    // Both side files are as the tools would leave them, also for a refused
-    // model.
-    bool current = true;
+// The kinds of problem, in the order the summary counts them.
+enum class Problem { Missing, Stale, Unexpected, Refused, Conflict, Blocked, Orphan, Leftover };
+constexpr std::size_t kProblemKinds = 8;
+// "missing", "stale", ...: the word a line of that kind starts with.
+const char* problemWord(Problem problem);
+
+// Where one side file of a model stands.
+enum class SideState {
+    Current,     // as the tool leaves it: the same bytes, or none where the tool leaves none
+    Missing,     // the tool would write one, and there is none
+    Stale,       // there is one, but not what the tool would write now
+    Unexpected,  // the tool would write none, but one is there
+    Blocked,     // something that is not a side file stands at its name, or the name is too long
+    Shared,      // another model of the folder has a side file of the same name
 };
 
-// Checks the model `name` of the current folder and its side files.
-ModelCheck checkModel(const std::string& name);
+struct SideFileCheck {
+    std::string path;
+    SideState state = SideState::Current;
+    std::string blockedBy;  // for Blocked: what stands in the way
+};
 
-// Checks every model of the current folder, in the order the directory
-// search delivers them, handing each verdict to `report` as soon as it is
-// known. False when the folder could not be read to its end.
-bool checkFolder(const std::function<void(const ModelCheck&)>& report);
+// The verdict on one model: each tool's outcome and where its side file
+// stands.
+struct ModelCheck {
+    std::string path;  // the model's path
+    sidefile::Outcome bounds;
+    sidefile::Outcome tag;
+    SideFileCheck boundsFile;
+    SideFileCheck tagFile;
+};
 
-// "3 models checked: 2 current, 1 with problems"
-std::string summaryLine(std::size_t checked, std::size_t current);
+// One line of the report and what it is about.
+struct Finding {
+    bool problem = true;
+    Problem kind = Problem::Missing;
+    std::string line;
+};
+
+struct FolderCheck {
+    std::vector<ModelCheck> models;
+    // In the order of the names they are about: per model its refusals and
+    // side-file problems (or "ok PATH"), the folder's conflicts, orphans and
+    // leftovers.
+    std::vector<Finding> findings;
+};
+
+// Checks every model of `folder` and the side files around them. When
+// `loaded` is given, the bounds tool's model of each is kept there, one per
+// model, in the same order (an empty one for a model it refuses).
+// `onModel`, when given, is called once each model is checked.
+FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>* loaded = nullptr,
+                        const std::function<void()>& onModel = nullptr);
+
+// The report's counts.
+struct Tally {
+    std::size_t folders = 0;
+    std::size_t models = 0;
+    std::size_t current = 0;  // models without a problem of their own
+    std::size_t problems[kProblemKinds] = {};
+
+    void add(const FolderCheck& check);
+    std::size_t problemCount() const;
+};
+
+// "3 models checked: 2 current, 1 with problems; 0 missing, 1 stale, ..."
+std::string summaryLine(const Tally& tally);
 
 }  // namespace sidecheck

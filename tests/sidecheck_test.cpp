@@ -1,11 +1,16 @@
 // sidecheck as a pipeline runs it: in folders where the real tools have just
 // run, then with side files changed, removed or left beside refused models,
 // and with arguments it must turn away.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +32,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Every entry under the folder: a file's bytes, or a mark for a folder.
+// Every entry under the folder: a file's bytes, or a mark for a folder or
+// another kind of entry.
 std::map<std::string, std::string> snapshot(const TempFolder& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
         const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_directory() ? "<folder>" : folder.read(name);
+        entries[name] = entry.is_directory() ? "<folder>" : entry.is_regular_file() ? folder.read(name) : "<other>";
     }
     return entries;
 }
@@ -105,14 +111,26 @@ std::vector<std::string> runBothTools(const std::string& folder) {
     return expected;
 }
 
-std::string summary(int checked, int current) {
-    return std::to_string(checked) + (checked == 1 ? " model" : " models") + " checked: " + std::to_string(current) +
-           " current, " + std::to_string(checked - current) + " with problems";
+// The summary line: the models and folders checked, how many are current, and
+// the count of each kind of problem (missing, stale, unexpected, refused,
+// conflict, blocked, orphan, leftover).
+std::string summary(int checked, int current, const std::vector<int>& problems, int folders = 1) {
+    static const char* const kKinds[] = {"missing",  "stale",   "unexpected", "refused",
+                                         "conflict", "blocked", "orphan",     "leftover"};
+    std::string line = std::to_string(checked) + (checked == 1 ? " model" : " models") + " checked";
+    if (folders > 1) line += " in " + std::to_string(folders) + " folders";
+    line += ": " + std::to_string(current) + " current, " + std::to_string(checked - current) + " with problems";
+    for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
+        line += (kind == 0 ? "; " : ", ") + std::to_string(kind < problems.size() ? problems[kind] : 0) + " " +
+                kKinds[kind];
+    }
+    return line;
 }
 
 // Every kind of model the tests know, the tools' refusals included: right
-// after both tools ran, every side file is current, and sidecheck refuses
-// each model that a tool refused, in that tool's words.
+// after both tools ran, every side file is current, and sidecheck names each
+// model that a tool refused, in that tool's words, as a problem: the game
+// gets no side file for it.
 TEST(Sidecheck, AgreesWithBothToolsOnEveryKindOfModel) {
     TempFolder folder;
     std::vector<NamedModel> models = wellFormedModels();
@@ -126,19 +144,58 @@ TEST(Sidecheck, AgreesWithBothToolsOnEveryKindOfModel) {
     ASSERT_TRUE(folder.exists("LOUD.bounds") && folder.exists("LOUD.tag"));
 
     const Check check = runSidecheck(folder);
-    EXPECT_EQ(check.run.exitCode, 0) << check.run.out << check.run.err;
+    EXPECT_EQ(check.run.exitCode, 1) << check.run.out << check.run.err;
     EXPECT_EQ(check.lines, expected);
     const int checked = static_cast<int>(models.size()) + 1;
-    EXPECT_EQ(check.summary, summary(checked, checked));
+    const int refusals = static_cast<int>(std::count_if(
+        expected.begin(), expected.end(), [](const std::string& line) { return startsWith(line, "refused "); }));
+    const int current = static_cast<int>(std::count_if(
+        expected.begin(), expected.end(), [](const std::string& line) { return startsWith(line, "ok "); }));
+    EXPECT_EQ(check.summary, summary(checked, current, {0, 0, 0, refusals}));
     EXPECT_EQ(check.run.err, "");
 }
 
-// One fault per model, each in a folder where both tools have run; sidecheck
-// is given the folder.
-TEST(Sidecheck, NamesEverySideFileThatIsNotAsTheToolsLeaveIt) {
+// A tree of models in nested folders, side files made by the tools in each:
+// checked clean with -r, every model named by its path, and left unchanged.
+TEST(Sidecheck, TreeMadeByTheToolsChecksClean) {
     TempFolder root;
-    fs::create_directory(root.file("assets"));
-    const auto at = [](const std::string& name) { return "assets/" + name; };
+    const std::string ship = buildModel(sampleShip()).bytes;
+    const std::string crate = buildModel(sampleCrate()).bytes;
+    for (const char* folder : {"tree", "tree/b", "tree/a", "tree/a/deep", "tree/nothing"}) {
+        fs::create_directories(root.file(folder));
+    }
+    const std::map<std::string, std::string> models = {
+        {"tree/z.md3", crate}, {"tree/b/ship.md3", ship}, {"tree/a/crate.md3", crate}, {"tree/a/deep/ship.md3", ship}};
+    for (const auto& [path, bytes] : models) root.write(path, bytes);
+    for (const char* folder : {"tree", "tree/b", "tree/a", "tree/a/deep"}) runBothTools(root.file(folder));
+
+    const Check check = runSidecheck(root, {"-r", "tree"});
+    EXPECT_EQ(check.run.exitCode, 0) << check.run.out << check.run.err;
+    // Folder by folder, a folder before those in it, each sorted by name.
+    EXPECT_EQ(linesOf(check.run.out),
+              (std::vector<std::string>{"ok tree/z.md3", "ok tree/a/crate.md3", "ok tree/a/deep/ship.md3",
+                                        "ok tree/b/ship.md3", summary(4, 4, {}, 5)}));
+    EXPECT_EQ(check.run.err, "");
+
+    // Without -r only the folder given; two folders, each by its path.
+    EXPECT_EQ(linesOf(runSidecheck(root, {"tree"}).run.out),
+              (std::vector<std::string>{"ok tree/z.md3", summary(1, 1, {})}));
+    EXPECT_EQ(linesOf(runSidecheck(root, {"tree/b", "tree/a/"}).run.out),
+              (std::vector<std::string>{"ok tree/a/crate.md3", "ok tree/b/ship.md3", summary(2, 2, {}, 2)}));
+}
+
+// A tree where both tools have run; then one problem of each kind is planted
+// in a nested folder. Each is named by its path, and the run fails.
+struct PlantedTree {
+    TempFolder root;
+    std::vector<std::string> problems;             // the lines they give, sorted
+    std::map<std::string, std::string> untouched;  // side files that are current, and their bytes
+};
+
+void plantProblems(PlantedTree& tree) {
+    TempFolder& root = tree.root;
+    fs::create_directories(root.file("assets/props"));
+    const auto at = [](const std::string& name) { return "assets/props/" + name; };
     const std::string ship = buildModel(sampleShip()).bytes;
     const std::string crate = buildModel(sampleCrate()).bytes;
     std::string version14 = ship;
@@ -152,76 +209,154 @@ TEST(Sidecheck, NamesEverySideFileThatIsNotAsTheToolsLeaveIt) {
                                                        {"a.md3", ship},
                                                        {"b.md3", crate},
                                                        {"c.md3", ship},
+                                                       {"deleted.md3", crate},
                                                        {"untouched.md3", crate},
                                                        {"version14.md3", version14},
                                                        {"tags_past_end.md3", tagsPastEnd},
                                                        {"negative_tag_offset.md3", negativeTagOffset}};
     for (const auto& [name, bytes] : models) root.write(at(name), bytes);
-    const std::vector<std::string> afterTools = runBothTools(root.file("assets"));
-
-    const Check current = runSidecheck(root, {"assets"});
-    EXPECT_EQ(current.run.exitCode, 0) << current.run.out << current.run.err;
-    EXPECT_EQ(current.lines, afterTools);
-    for (const char* refused :
-         {"refused version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
-          "refused tags_past_end.md3 (attachgen): Failed to write tag file",
-          "refused negative_tag_offset.md3 (attachgen): Failed to write tag file"}) {
-        EXPECT_EQ(std::count(current.lines.begin(), current.lines.end(), refused), 1) << refused;
-    }
+    root.write("assets/top.md3", crate);
+    runBothTools(root.file("assets"));
+    runBothTools(root.file("assets/props"));
     ASSERT_EQ(root.read(at("tags_past_end.tag")), "");
+    tree.untouched = {{at("untouched.bounds"), root.read(at("untouched.bounds"))},
+                      {at("untouched.tag"), root.read(at("untouched.tag"))},
+                      {"assets/top.bounds", root.read("assets/top.bounds")}};
 
-    struct Fault {
-        const char* what;
-        std::string model;
-        std::function<void()> make;
-        std::string line;
+    std::string tag = root.read(at("ship.tag"));
+    tag[20] ^= 1;
+    root.write(at("ship.tag"), tag);
+    fs::remove(root.file(at("crate.bounds")));
+    root.write(at("version14.bounds"), root.read(at("ship.bounds")));
+    root.write(at("negative_tag_offset.tag"), root.read(at("ship.tag")));
+    root.write(at("tags_past_end.tag"), root.read(at("ship.tag")));
+    root.write(at("a.bounds"), root.read(at("a.bounds")) + '\0');
+    fs::remove(root.file(at("b.tag")));
+    fs::create_directory(root.file(at("b.tag")));
+    root.write(at("c.tag"), "");
+    fs::remove(root.file(at("deleted.md3")));
+    root.write(at(".ghost.tag.4711.0a1b2c3d.tmp"), "a run that died");
+    tree.problems = {
+        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
+        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
+        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
+        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
+        "stale assets/props/ship.tag",
+        "missing assets/props/crate.bounds",
+        "unexpected assets/props/version14.bounds",
+        "unexpected assets/props/negative_tag_offset.tag",
+        "stale assets/props/tags_past_end.tag",
+        "stale assets/props/a.bounds",
+        "blocked assets/props/b.tag: a folder is in the way",
+        "stale assets/props/c.tag",
+        "orphan assets/props/deleted.bounds",
+        "orphan assets/props/deleted.tag",
+        "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
     };
-    const Fault faults[] = {
-        {"a tag record changed", "ship.md3",
-         [&] {
-             std::string tag = root.read(at("ship.tag"));
-             tag[20] ^= 1;
-             root.write(at("ship.tag"), tag);
-         },
-         "stale ship.tag"},
-        {"a bounds file removed", "crate.md3", [&] { fs::remove(root.file(at("crate.bounds"))); },
-         "missing crate.bounds"},
-        {"a bounds file beside a model that extentgen refuses", "version14.md3",
-         [&] { root.write(at("version14.bounds"), root.read(at("ship.bounds"))); }, "unexpected version14.bounds"},
-        {"a tag file beside a model whose tags attachgen cannot find", "negative_tag_offset.md3",
-         [&] { root.write(at("negative_tag_offset.tag"), root.read(at("ship.tag"))); },
-         "unexpected negative_tag_offset.tag"},
-        {"content in the 0-byte tag file left for tags past the end", "tags_past_end.md3",
-         [&] { root.write(at("tags_past_end.tag"), root.read(at("ship.tag"))); }, "stale tags_past_end.tag"},
-        {"a bounds file one byte longer", "a.md3",
-         [&] { root.write(at("a.bounds"), root.read(at("a.bounds")) + '\0'); }, "stale a.bounds"},
-        {"a folder in a tag file's place", "b.md3",
-         [&] {
-             fs::remove(root.file(at("b.tag")));
-             fs::create_directory(root.file(at("b.tag")));
-         },
-         "missing b.tag"},
-        {"a tag file cut to 0 bytes", "c.md3", [&] { root.write(at("c.tag"), ""); }, "stale c.tag"},
-    };
-    std::vector<std::string> expected = afterTools;
-    for (const Fault& fault : faults) {
-        SCOPED_TRACE(fault.what);
-        fault.make();
-        expected.erase(std::remove(expected.begin(), expected.end(), "ok " + fault.model), expected.end());
-        expected.push_back(fault.line);
-    }
-    std::sort(expected.begin(), expected.end());
+    std::sort(tree.problems.begin(), tree.problems.end());
+}
 
-    const Check check = runSidecheck(root, {"assets"});
+TEST(Sidecheck, NamesEveryProblemInANestedFolderByItsPath) {
+    PlantedTree tree;
+    plantProblems(tree);
+    const Check check = runSidecheck(tree.root, {"--recursive", "assets"});
     EXPECT_EQ(check.run.exitCode, 1);
-    EXPECT_EQ(check.lines, expected);
-    const int checked = static_cast<int>(models.size());
-    EXPECT_EQ(check.summary, summary(checked, checked - static_cast<int>(std::size(faults))));
+    std::vector<std::string> problems;
+    for (const std::string& line : check.lines) {
+        if (!startsWith(line, "ok ")) problems.push_back(line);
+    }
+    EXPECT_EQ(problems, tree.problems);
+    EXPECT_EQ(std::count(check.lines.begin(), check.lines.end(), "ok assets/top.md3"), 1);
+    EXPECT_EQ(std::count(check.lines.begin(), check.lines.end(), "ok assets/props/untouched.md3"), 1);
+    // 10 models, of which top and untouched have nothing wrong, in three
+    // folders: assets, assets/props and the folder named b.tag.
+    EXPECT_EQ(check.summary, summary(10, 2, {1, 4, 2, 4, 0, 1, 2, 1}, 3));
+}
+
+// --update makes exactly the missing and stale side files, as the tools
+// would, and touches nothing else; its exit status is that of the check
+// after it.
+TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
+    PlantedTree tree;
+    plantProblems(tree);
+    TempFolder& root = tree.root;
+    const auto mtime = [&root](const std::string& path) { return fs::last_write_time(root.file(path)); };
+    std::map<std::string, fs::file_time_type> before;
+    for (const auto& [path, bytes] : tree.untouched) before[path] = mtime(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "--update", "assets"});
+    EXPECT_EQ(update.exitCode, 1);
+    std::vector<std::string> wrote;
+    for (const std::string& line : linesOf(update.out)) {
+        if (startsWith(line, "wrote ")) wrote.push_back(line);
+    }
+    std::sort(wrote.begin(), wrote.end());
+    EXPECT_EQ(wrote, (std::vector<std::string>{"wrote assets/props/a.bounds", "wrote assets/props/c.tag",
+                                               "wrote assets/props/crate.bounds", "wrote assets/props/ship.tag",
+                                               "wrote assets/props/tags_past_end.tag"}));
+    for (const auto& [path, bytes] : tree.untouched) {
+        EXPECT_EQ(root.read(path), bytes) << path;
+        EXPECT_EQ(mtime(path), before[path]) << path;
+    }
+    // What it cannot mend stays, and so does every file it does not own.
+    const Check after = runSidecheck(root, {"-r", "assets"});
+    std::vector<std::string> left;
+    for (const std::string& line : after.lines) {
+        if (!startsWith(line, "ok ")) left.push_back(line);
+    }
+    EXPECT_EQ(left,
+              (std::vector<std::string>{
+                  "blocked assets/props/b.tag: a folder is in the way",
+                  "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
+                  "orphan assets/props/deleted.bounds",
+                  "orphan assets/props/deleted.tag",
+                  "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
+                  "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
+                  "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
+                  "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
+                  "unexpected assets/props/negative_tag_offset.tag",
+                  "unexpected assets/props/version14.bounds",
+              }));
+    EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), "");
+}
+
+// Two models whose side files share a name where letter case counts: both
+// tools write that one file for each, so neither is ever current.
+TEST(Sidecheck, ModelsThatShareSideFilesConflict) {
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "Windows cannot hold both names in one folder";
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write("ship.MD3", buildModel(sampleCrate()).bytes);
+    runBothTools(root.path());
+    const Check check = runSidecheck(root);
+    EXPECT_EQ(check.run.exitCode, 1);
+    EXPECT_EQ(check.lines, (std::vector<std::string>{"conflict ship.MD3 ship.md3: ship.bounds",
+                                                     "conflict ship.MD3 ship.md3: ship.tag"}));
+    EXPECT_EQ(check.summary, summary(2, 0, {0, 0, 0, 0, 2}));
+}
+
+// What stands in a side file's way, named: a FIFO, a name too long to
+// write. (A folder: above.)
+TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "a FIFO and the limit of a name are POSIX's here";
+    TempFolder root;
+    const std::string longName = std::string(250, 'n') + ".md3";  // its bounds file's name has 256 characters
+    root.write("pipe.md3", buildModel(sampleCrate()).bytes);
+    root.write(longName, buildModel(sampleCrate()).bytes);
+    runBothTools(root.path());
+    fs::remove(root.file("pipe.tag"));
+    ASSERT_EQ(mkfifo(root.file("pipe.tag").c_str(), 0644), 0);
+    const Check check = runSidecheck(root);
+    EXPECT_EQ(check.run.exitCode, 1);
+    const std::string stem = longName.substr(0, longName.size() - 3);
+    EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: its name is too long to write",
+                                                     "blocked pipe.tag: a FIFO or device is in the way"}));
 }
 
 TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
     TempFolder root;
-    fs::create_directory(root.file("empty"));
+    fs::create_directories(root.file("empty/below"));
     root.write("ship.md3", buildModel(sampleShip()).bytes);
     struct Case {
         const char* what;
@@ -231,13 +366,13 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
         std::string firstLine;  // of standard output; none for 2
     };
     const Case cases[] = {
-        {"an empty current folder", "empty", {}, 0, summary(0, 0)},
-        {"an empty folder given", "", {"empty"}, 0, summary(0, 0)},
-        {"--help", "", {"--help"}, 0, "Usage: sidecheck [FOLDER]"},
+        {"an empty current folder", "empty", {}, 2, ""},
+        {"an empty tree", "", {"-r", "empty"}, 2, ""},
+        {"--help", "", {"--help"}, 0, "Usage: sidecheck [-r] [--update] [PATH...]"},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
         {"a file for a folder", "", {"ship.md3"}, 2, ""},
-        {"two folders", "", {"empty", "empty"}, 2, ""},
         {"an unknown option", "", {"--quiet"}, 2, ""},
+        {"two folders, one empty", "", {"empty", "."}, 1, "missing ./ship.bounds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,6 +383,27 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
         // What went wrong is said on standard error, and only then.
         EXPECT_EQ(check.run.err.empty(), c.exitCode != 2) << check.run.err;
     }
+}
+
+// A folder that can be entered but not listed: the error comes first and
+// alone, with no summary that could pass for a clean check. Root lists any
+// folder: as root, sidecheck runs as another user.
+TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "folder permissions are POSIX's here";
+    TempFolder root;
+    fs::create_directories(root.file("tree/locked"));
+    root.write("tree/ship.md3", buildModel(sampleShip()).bytes);
+    root.write("tree/locked/crate.md3", buildModel(sampleCrate()).bytes);
+    const bool asRoot = geteuid() == 0;
+    for (const char* folder : {"", "tree"}) ASSERT_EQ(chmod(root.file(folder).c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root.file("tree/locked").c_str(), asRoot ? 0711 : 0300), 0);
+    const ToolRun run = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "tree"}, 0, 0, [asRoot] {
+        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
+    });
+    chmod(root.file("tree/locked").c_str(), 0755);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sidecheck: cannot check tree/locked: the folder cannot be read\n");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void execIn(std::vector<std::string> command, const std::string& folder) {
 
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
                 const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
-                std::uint64_t fileSizeLimit) {
+                std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
     std::vector<std::string> command = toolCommand(tool);
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     // Absolute program path: the child changes folder before it starts.
@@ -157,6 +157,7 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
             const rlimit limit{bytes, bytes};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
+        if (beforeStart) beforeStart();
         execInFolder(command, folder, outPipe[1], streams == Streams::Merged ? outPipe[1] : errPipe[1]);
     }
     close(outPipe[1]);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,11 @@ bool canLimitAddressSpace();
 // tool that reserves memory out of proportion to its input fails the run.
 // `fileSizeLimit` (bytes, 0 for none) caps the size of every file the tool
 // writes, as a full disk would: a write past it fails.
+// `beforeStart`, when given, runs in the child just before the tool starts
+// (to take another user's identity, say).
 ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams = Streams::Separate,
                 const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0,
-                std::uint64_t fileSizeLimit = 0);
+                std::uint64_t fileSizeLimit = 0, const std::function<void()>& beforeStart = nullptr);
 
 // The text with every CR LF turned into LF: console lines of a Windows build
 // may end in CR LF, and the tests compare lines.

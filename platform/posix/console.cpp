@@ -57,4 +57,12 @@ void printOut(const std::string& line) { printLine(STDOUT_FILENO, line); }
 
 void printErr(const std::string& line) { printLine(STDERR_FILENO, line); }
 
+bool errIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void showProgress(const std::string& text) {
+    // Back to the line's start, the text, then the rest of the line cleared.
+    const std::string line = "\r" + text + "\x1b[K";
+    writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
 }  // namespace platform

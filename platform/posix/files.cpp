@@ -96,6 +96,17 @@ bool OutputFile::createTemporary() {
     return false;
 }
 
+PathKind pathKind(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return PathKind::Nothing;
+        return errno == ENAMETOOLONG ? PathKind::NameTooLong : PathKind::Unknown;
+    }
+    if (S_ISLNK(st.st_mode)) return PathKind::Link;
+    if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+    return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Device;
+}
+
 bool OutputFile::isOpen() const { return fd_ >= 0; }
 
 std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes) {

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 namespace platform {
@@ -26,5 +28,21 @@ void prepareStandardStreams() {}
 void printOut(const std::string& line) { printLine(stdout, line); }
 
 void printErr(const std::string& line) { printLine(stderr, line); }
+
+bool errIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void showProgress(const std::string& text) {
+    // A console window draws no escape sequences everywhere: the text is
+    // followed by as many spaces as the last one was longer.
+    static std::size_t shown = 0;
+    std::string line = "\r" + text;
+    if (text.size() < shown) line.append(shown - text.size(), ' ').append("\r" + text);
+    shown = text.size();
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
 
 }  // namespace platform

@@ -71,4 +71,32 @@ void DirectorySearch::end() {
 
 bool enterFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    WIN32_FIND_DATAA entry{};
+    HANDLE handle = FindFirstFileA(joinPath(path, "*").c_str(), &entry);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::string name(entry.cFileName);
+        if (name == "." || name == "..") continue;
+        // A link or junction to a folder is not walked into.
+        const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        entries.push_back({name, isFolder});
+    } while (FindNextFileA(handle, &entry));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(handle);
+    return complete;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    if (last == '/' || last == '\\' || last == ':') return folder + name;
+    // The separator the folder's path was given with, so that a path stays
+    // as the user wrote it: "assets/ship.md3", or "assets\ship.md3".
+    const bool slashes = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    return folder + (slashes ? "/" : "\\") + name;
+}
+
 }  // namespace platform

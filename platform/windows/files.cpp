@@ -87,6 +87,17 @@ bool OutputFile::createTemporary() {
     return false;
 }
 
+PathKind pathKind(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::Nothing;
+        return error == ERROR_FILENAME_EXCED_RANGE ? PathKind::NameTooLong : PathKind::Unknown;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return PathKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File;
+}
+
 bool OutputFile::isOpen() const { return handle_ != nullptr; }
 
 std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes) {

@@ -1,0 +1,98 @@
+#include "sidecheck/tree_walk.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "platform/directory_search.h"
+#include "platform/files.h"
+#include "platform/pattern.h"
+
+namespace sidecheck {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Lists `path` into `walk`, and the folders below it when `recursive`, each
+// folder's subfolders in the order of their names. False when a folder could
+// not be listed.
+bool walkFolder(const std::string& path, bool recursive, Walk& walk) {
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::listFolder(path, entries)) {
+        walk.failedPath = path.empty() ? "." : path;
+        switch (platform::pathKind(walk.failedPath)) {
+        case platform::PathKind::Nothing:
+            walk.failure = "no such folder";
+            break;
+        case platform::PathKind::Folder:
+            walk.failure = "the folder cannot be read";
+            break;
+        default:
+            walk.failure = "not a folder";
+        }
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+
+    ModelFolder folder;
+    folder.path = path;
+    std::vector<std::string> below;
+    for (const platform::FolderEntry& entry : entries) {
+        if (platform::matchesPattern(entry.name, "*.md3")) folder.models.push_back(entry.name);
+        if (entry.isFolder) {
+            below.push_back(entry.name);
+        } else if (isLeftover(entry.name)) {
+            folder.leftovers.push_back(entry.name);
+        } else if (endsWith(entry.name, ".bounds") || endsWith(entry.name, ".tag")) {
+            folder.sideFiles.push_back(entry.name);
+        }
+    }
+    walk.folders.push_back(std::move(folder));
+    if (!recursive) return true;
+    for (const std::string& name : below) {
+        if (!walkFolder(platform::joinPath(path, name), recursive, walk)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isLeftover(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.' || !endsWith(name, ".tmp")) return false;
+    for (const char* extension : {".bounds.", ".tag."}) {
+        const std::size_t at = name.find(extension, 1);
+        if (at != std::string::npos && at > 1) return true;
+    }
+    return false;
+}
+
+Walk walkTree(const std::vector<std::string>& paths, bool recursive) {
+    std::vector<std::string> sorted = paths.empty() ? std::vector<std::string>{""} : paths;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    Walk walk;
+    for (const std::string& path : sorted) {
+        if (!walkFolder(path, recursive, walk)) break;
+    }
+    // A folder named twice (a path and, walked from another, a path below
+    // it) is checked once, where it came first.
+    std::set<std::string> seen;
+    std::vector<ModelFolder> once;
+    for (ModelFolder& folder : walk.folders) {
+        if (!seen.insert(folder.path).second) continue;
+        once.push_back(std::move(folder));
+    }
+    walk.folders = std::move(once);
+    return walk;
+}
+
+std::size_t modelCount(const Walk& walk) {
+    std::size_t count = 0;
+    for (const ModelFolder& folder : walk.folders) count += folder.models.size();
+    return count;
+}
+
+}  // namespace sidecheck

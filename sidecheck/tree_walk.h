@@ -1,0 +1,43 @@
+// Finds the models of the folders a user names, and the files beside them
+// that belong to side files, as the tools find models: every entry whose name
+// matches "*.md3" (letter case ignored), of any kind. Folders are walked in a
+// stable order, the same on every system: sorted by name, byte for byte.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sidecheck {
+
+// One folder and what in it a check of side files looks at, each list sorted
+// by name.
+struct ModelFolder {
+    std::string path;                    // as given, or joined below it ("" for the current folder)
+    std::vector<std::string> models;     // names that match "*.md3"
+    std::vector<std::string> sideFiles;  // names ending in ".bounds" or ".tag" that are not folders
+    std::vector<std::string> leftovers;  // temporary files of side files: ".NAME.bounds.*.tmp", ".NAME.tag.*.tmp"
+};
+
+// True when `name` is the temporary file of a side file that a run left:
+// ".ship.bounds.4711.tmp" or ".ship.tag.4711.0a1b2c3d.tmp".
+bool isLeftover(const std::string& name);
+
+struct Walk {
+    // The folders, each path given first and the folders below it after it
+    // when the walk is recursive, in the order of their paths.
+    std::vector<ModelFolder> folders;
+    // The path of a folder that could not be listed, and why; empty when
+    // every folder was listed to its end.
+    std::string failedPath;
+    std::string failure;
+};
+
+// Walks the folders `paths` (the current folder when there is none) and, when
+// `recursive`, every folder below them; links to folders are not followed.
+// Stops at the first folder that cannot be listed.
+Walk walkTree(const std::vector<std::string>& paths, bool recursive);
+
+// The number of models in all the folders.
+std::size_t modelCount(const Walk& walk);
+
+}  // namespace sidecheck

@@ -11,7 +11,7 @@
 #include "testsupport/side_file_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> faults = md3fuzz::checkSideFileReader(data, size);
+    const std::vector<std::string> faults = md3test::checkSideFileReader(data, size);
     if (faults.empty()) return 0;
     for (const std::string& fault : faults) std::fprintf(stderr, "broken rule: %s\n", fault.c_str());
     std::abort();

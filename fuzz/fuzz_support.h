@@ -1,6 +1,6 @@
-// What every fuzz target shares: a folder of its own for the model and side
-// files, and the way a broken rule is reported. The tools' console lines are
-// kept in memory by the checks (tool_checks.h), not printed.
+// What every fuzz target shares: a folder of its own for the model, and the
+// way a broken rule is reported. The rules themselves are the test support's
+// (testsupport/tool_checks.h), which works outcomes out without printing.
 #pragma once
 
 #include <string>

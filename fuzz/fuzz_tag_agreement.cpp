@@ -12,12 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string model(reinterpret_cast<const char*>(data), size);
-    if (!md3fuzz::makeToolsShareTags(model)) return 0;
-    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, md3fuzz::workFolder());
-    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, md3fuzz::workFolder());
+    if (!md3test::makeToolsShareTags(model)) return 0;
+    const md3test::ToolResult bounds = md3test::checkBoundsTool(model, md3fuzz::workFolder());
+    const md3test::ToolResult tags = md3test::checkTagTool(model, md3fuzz::workFolder());
     std::vector<std::string> faults = bounds.faults;
     faults.insert(faults.end(), tags.faults.begin(), tags.faults.end());
-    const std::vector<std::string> disagreements = md3fuzz::checkAgreement(model, bounds, tags);
+    const std::vector<std::string> disagreements = md3test::checkAgreement(model, bounds, tags);
     faults.insert(faults.end(), disagreements.begin(), disagreements.end());
     md3fuzz::failOn(faults);
     return 0;

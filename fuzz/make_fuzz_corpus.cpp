@@ -42,8 +42,8 @@ int writeModels(const std::string& folder, std::size_t sharedBlockBytes) {
 int writeSideFiles(const std::string& folder) {
     for (const md3test::NamedModel& model : md3test::wellFormedModels()) {
         const std::string stem = folder + "/" + model.name.substr(0, model.name.size() - 3);
-        const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model.bytes, folder);
-        const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model.bytes, folder);
+        const md3test::ToolResult bounds = md3test::checkBoundsTool(model.bytes, folder);
+        const md3test::ToolResult tags = md3test::checkTagTool(model.bytes, folder);
         if ((bounds.sideFileExists && !writeFile(stem + "bounds", bounds.sideFile)) ||
             (tags.sideFileExists && !writeFile(stem + "tag", tags.sideFile))) {
             return 1;

@@ -19,7 +19,7 @@
 namespace md3test {
 namespace {
 
-using md3fuzz::ToolResult;
+using md3test::ToolResult;
 using Lines = std::vector<std::string>;
 
 const char* const kTruncated = "Truncated or corrupt file:";
@@ -48,17 +48,13 @@ struct Checked {
 // frames).
 Checked checkBothTools(const std::string& bytes, const TempFolder& scratch) {
     Checked c;
-    c.bounds = md3fuzz::checkBoundsTool(bytes, scratch.path());
-    c.tags = md3fuzz::checkTagTool(bytes, scratch.path());
+    c.bounds = md3test::checkBoundsTool(bytes, scratch.path());
+    c.tags = md3test::checkTagTool(bytes, scratch.path());
     c.faults = c.bounds.faults;
     c.faults.insert(c.faults.end(), c.tags.faults.begin(), c.tags.faults.end());
-    const Lines disagreements = md3fuzz::checkAgreement(bytes, c.bounds, c.tags);
+    const Lines disagreements = md3test::checkAgreement(bytes, c.bounds, c.tags);
     c.faults.insert(c.faults.end(), disagreements.begin(), disagreements.end());
     return c;
-}
-
-std::string sideName(const std::string& model, const std::string& extension) {
-    return model.substr(0, model.size() - 3) + extension;
 }
 
 // What the real tools must do with one model: the pass each prints, the
@@ -76,20 +72,20 @@ struct Expected {
 // The tag tool's part follows from the model's bytes alone.
 Expected withTagToolPart(const NamedModel& model) {
     Expected e;
-    const md3fuzz::ExpectedTagFile tagFile = md3fuzz::expectedTagFile(model.bytes);
+    const md3test::ExpectedTagFile tagFile = md3test::expectedTagFile(model.bytes);
     const std::string tagName = sideName(model.name, "tag");
     e.tagPass = "File Found: " + model.name + "\n";
     switch (tagFile.outcome) {
-    case md3fuzz::TagOutcome::NotOpened:
+    case md3test::TagOutcome::NotOpened:
         e.tagPass += "Failed to load md3\n";
         break;
-    case md3fuzz::TagOutcome::Written:
+    case md3test::TagOutcome::Written:
         e.tagPass += "Writing Tag File: " + tagName + "\nTag file created successfully\n";
         break;
     default:
         e.tagPass += "Writing Tag File: " + tagName + "\nFailed to write tag file\n";
     }
-    e.tagFile = tagFile.outcome == md3fuzz::TagOutcome::Written || tagFile.outcome == md3fuzz::TagOutcome::Unreadable;
+    e.tagFile = tagFile.outcome == md3test::TagOutcome::Written || tagFile.outcome == md3test::TagOutcome::Unreadable;
     e.tagBytes = tagFile.bytes;
     return e;
 }
@@ -105,7 +101,7 @@ Expected rejectedAsTruncated(const NamedModel& model) {
 // to the shared checks' rules.
 Expected asTheCodeDoes(const NamedModel& model, const TempFolder& scratch) {
     Expected e = withTagToolPart(model);
-    const ToolResult bounds = md3fuzz::checkBoundsTool(model.bytes, scratch.path(), model.name);
+    const ToolResult bounds = md3test::checkBoundsTool(model.bytes, scratch.path(), model.name);
     const Checked c = checkBothTools(model.bytes, scratch);
     EXPECT_EQ(c.faults, Lines{}) << model.name;
     e.boundsPass = joinLines(bounds.err);
@@ -268,7 +264,7 @@ TEST(Robustness, FuzzRegressionsKeepEveryRule) {
         SCOPED_TRACE(model.name);
         EXPECT_EQ(checkBothTools(model.bytes, scratch).faults, Lines{});
         std::string agreeing = model.bytes;
-        if (md3fuzz::makeToolsShareTags(agreeing)) {
+        if (md3test::makeToolsShareTags(agreeing)) {
             EXPECT_EQ(checkBothTools(agreeing, scratch).faults, Lines{});
         }
     }

@@ -243,8 +243,8 @@ struct Written {
 };
 
 Written writeSideFiles(const std::string& model, const TempFolder& folder) {
-    const md3fuzz::ToolResult bounds = md3fuzz::checkBoundsTool(model, folder.path());
-    const md3fuzz::ToolResult tags = md3fuzz::checkTagTool(model, folder.path());
+    const md3test::ToolResult bounds = md3test::checkBoundsTool(model, folder.path());
+    const md3test::ToolResult tags = md3test::checkTagTool(model, folder.path());
     return {bounds.accepted, bounds.sideFile, tags.accepted, tags.sideFile};
 }
 
@@ -265,12 +265,12 @@ TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
         EXPECT_EQ(readBounds(written.boundsBytes, bounds, &message), ReadError::None) << message;
         EXPECT_EQ(bounds.header.numOfObjects, getInt32(model.bytes, offsets::kNumOfSurfaces));
         EXPECT_EQ(bounds.header.numOfTags, numOfTags);
-        EXPECT_EQ(md3fuzz::checkSideFileReader(written.boundsBytes.data(), written.boundsBytes.size()), Lines{});
+        EXPECT_EQ(md3test::checkSideFileReader(written.boundsBytes.data(), written.boundsBytes.size()), Lines{});
         if (written.tags) {
             sidefile::TagFile tags;
             EXPECT_EQ(readTags(written.tagBytes, tags, &message), ReadError::None) << message;
             EXPECT_EQ(tags.header.numOfTags, numOfTags);
-            EXPECT_EQ(md3fuzz::checkSideFileReader(written.tagBytes.data(), written.tagBytes.size()), Lines{});
+            EXPECT_EQ(md3test::checkSideFileReader(written.tagBytes.data(), written.tagBytes.size()), Lines{});
         }
     }
 
@@ -290,7 +290,7 @@ TEST(SideFileReader, FuzzRegressionsKeepEveryRule) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(md3fuzz::checkSideFileReader(bytes.data(), bytes.size()), Lines{});
+        EXPECT_EQ(md3test::checkSideFileReader(bytes.data(), bytes.size()), Lines{});
         ++replayed;
     }
     EXPECT_GT(replayed, 0u);

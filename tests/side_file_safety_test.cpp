@@ -31,10 +31,6 @@ struct Tool {
 
 const Tool kTools[] = {{"extentgen", "bounds"}, {"attachgen", "tag"}};
 
-std::string sideName(const std::string& model, const Tool& tool) {
-    return model.substr(0, model.size() - 3) + tool.side;
-}
-
 // A model whose bounds trace runs to `surfaces` × 4 lines.
 std::string modelWithSurfaces(int surfaces) {
     ModelShape shape = sampleCrate();
@@ -72,7 +68,7 @@ Reference referenceRun(const Tool& tool, const Models& models) {
     Reference reference;
     reference.run = runTool(tool.name, folder.path());
     for (const auto& entry : models) {
-        const std::string side = sideName(entry.first, tool);
+        const std::string side = sideName(entry.first, tool.side);
         reference.sideFiles[side] = folder.read(side);
     }
     return reference;
@@ -242,8 +238,8 @@ TEST(SideFileSafety, LinksNamedLikeSideFilesAreReplacedNotWrittenThrough) {
         const Reference reference = referenceRun(tool, models);
         TempFolder folder;
         writeModels(folder, models);
-        ASSERT_EQ(symlink("ship.md3", folder.file(sideName("ship.md3", tool)).c_str()), 0);
-        ASSERT_EQ(link(folder.file("crate.md3").c_str(), folder.file(sideName("crate.md3", tool)).c_str()), 0);
+        ASSERT_EQ(symlink("ship.md3", folder.file(sideName("ship.md3", tool.side)).c_str()), 0);
+        ASSERT_EQ(link(folder.file("crate.md3").c_str(), folder.file(sideName("crate.md3", tool.side)).c_str()), 0);
         ToolRun run = runTool(tool.name, folder.path());
         EXPECT_EQ(run.exitCode, 0);
         for (const auto& [name, bytes] : models) EXPECT_EQ(folder.read(name), bytes) << name;
@@ -264,14 +260,14 @@ TEST(SideFileSafety, FifoNamedLikeSideFileIsLeftAlone) {
         if (!isNativeTool(tool.name)) GTEST_SKIP() << "a FIFO is a POSIX entry";
         TempFolder folder;
         folder.write("ship.md3", buildModel(sampleShip()).bytes);
-        ASSERT_EQ(mkfifo(folder.file(sideName("ship.md3", tool)).c_str(), 0644), 0);
+        ASSERT_EQ(mkfifo(folder.file(sideName("ship.md3", tool.side)).c_str(), 0644), 0);
         ToolRun run = runTool(tool.name, folder.path(), Streams::Merged);
         EXPECT_TRUE(run.exited);
         EXPECT_NE(run.out.find(tool.name == "extentgen" ? "Failed to write bounds file" : "Failed to write tag file"),
                   std::string::npos);
         EXPECT_EQ(run.out.find("this->"), std::string::npos);
         struct stat st;
-        ASSERT_EQ(lstat(folder.file(sideName("ship.md3", tool)).c_str(), &st), 0);
+        ASSERT_EQ(lstat(folder.file(sideName("ship.md3", tool.side)).c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
         EXPECT_EQ(folder.list().size(), 2u);
     }
@@ -423,7 +419,7 @@ TEST(SideFileSafety, ReplacementKeepsModeAndGroupAndReadOnlyIsRefused) {
     for (const Tool& tool : kTools) {
         SCOPED_TRACE(tool.name);
         const Reference reference = referenceRun(tool, models);
-        const std::string shared = sideName("ship.md3", tool), readOnly = sideName("crate.md3", tool);
+        const std::string shared = sideName("ship.md3", tool.side), readOnly = sideName("crate.md3", tool.side);
         const bool root = geteuid() == 0;
         // As this user; and as root, once more as another user.
         for (bool asNobody : {false, true}) {

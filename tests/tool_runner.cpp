@@ -204,6 +204,10 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
     return run;
 }
 
+std::string sideName(const std::string& model, const std::string& extension) {
+    return model.substr(0, model.size() - 3) + extension;
+}
+
 std::vector<std::string> sortedPasses(const std::string& output, const std::string& passStart) {
     std::vector<std::string> passes;
     std::istringstream lines(output);

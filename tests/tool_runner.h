@@ -61,6 +61,11 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
                 const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0,
                 std::uint64_t fileSizeLimit = 0, const std::function<void()>& beforeStart = nullptr);
 
+// The name of a model's side file as the tools make it: "ship.bounds" for
+// "ship.md3" and "bounds". (Independent of the tools' own rule, so that a
+// fault in it shows.)
+std::string sideName(const std::string& model, const std::string& extension);
+
 // The text with every CR LF turned into LF: console lines of a Windows build
 // may end in CR LF, and the tests compare lines.
 std::string withoutCarriageReturns(const std::string& text);

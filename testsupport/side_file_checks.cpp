@@ -5,7 +5,7 @@
 
 #include "sidefile/side_file_reader.h"
 
-namespace md3fuzz {
+namespace md3test {
 namespace {
 
 using sidefile::ReadError;
@@ -112,4 +112,4 @@ std::vector<std::string> checkSideFileReader(const void* data, std::size_t size)
     return faults;
 }
 
-}  // namespace md3fuzz
+}  // namespace md3test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace md3fuzz {
+namespace md3test {
 
 // Reads `size` bytes at `data` as a bounds file and as a tag file. What the
 // reader takes must be exactly the bytes its header and records make again,
@@ -19,4 +19,4 @@ namespace md3fuzz {
 // sentences.
 std::vector<std::string> checkSideFileReader(const void* data, std::size_t size);
 
-}  // namespace md3fuzz
+}  // namespace md3test

@@ -28,10 +28,6 @@ inline std::string tagFile(std::int32_t count, std::int32_t ofsEnd, const std::v
     return out;
 }
 
-}  // namespace md3test
-
-namespace md3test {
-
 struct ExpectedBounds {
     std::string name;
     md3::Vector3 mins;

@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "testsupport/md3_builder.h"
 
-namespace md3fuzz {
+namespace md3test {
 namespace {
 
 using md3::recordsOf;
@@ -387,4 +387,4 @@ std::vector<std::string> checkAgreement(const std::string& bytes, const ToolResu
     return faults;
 }
 
-}  // namespace md3fuzz
+}  // namespace md3test

@@ -14,7 +14,7 @@
 
 #include "sidefile/outcome.h"
 
-namespace md3fuzz {
+namespace md3test {
 
 struct ToolResult {
     sidefile::Outcome outcome;
@@ -65,4 +65,4 @@ struct ExpectedTagFile {
 
 ExpectedTagFile expectedTagFile(const std::string& model);
 
-}  // namespace md3fuzz
+}  // namespace md3test

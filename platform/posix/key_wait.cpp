@@ -48,13 +48,24 @@ void waitForKey() {
         return;
     }
 
+    // The ending signals are held back from here on and let in only while
+    // the wait sleeps in ppoll, which lets them in and starts to sleep in one
+    // step: a signal that comes before the sleep is not lost (it would be
+    // between a check of the flag and a read), it ends the sleep at once.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    sigset_t unblocked = before;
     struct sigaction previous[kSignalCount];
     struct sigaction noting {};
     noting.sa_handler = noteSignal;
     sigemptyset(&noting.sa_mask);
-    noting.sa_flags = 0;  // no SA_RESTART: a signal interrupts the read
+    noting.sa_flags = 0;
     caughtSignal = 0;
     for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &noting, &previous[i]);
+    for (int signal : kEndingSignals) sigdelset(&unblocked, signal);
 
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -62,16 +73,26 @@ void waitForKey() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &raw) == 0) {
-        unsigned char key = 0;
-        ssize_t got;
-        do {
-            got = read(fd, &key, 1);
-        } while (got < 0 && errno == EINTR && caughtSignal == 0);
-        if (got == 1) drainSequence(fd);
+        while (caughtSignal == 0) {
+            pollfd key{fd, POLLIN, 0};
+            const int ready = ppoll(&key, 1, nullptr, &unblocked);
+            if (ready < 0 && errno == EINTR) continue;  // a signal: the loop's test decides
+            if (ready < 0 || (key.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+            unsigned char byte = 0;
+            const ssize_t got = read(fd, &byte, 1);
+            if (got == 1) {
+                drainSequence(fd);
+                break;
+            }
+            if (got == 0 || errno != EINTR) break;
+        }
         tcsetattr(fd, TCSANOW, &saved);
     }
 
     for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    // The mask as it was before the wait; a signal noted is raised again,
+    // to take its usual course now that the terminal is restored.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     close(fd);
     if (caughtSignal != 0) raise(caughtSignal);
 }

@@ -122,22 +122,22 @@ bool walk(const std::vector<std::string>& paths, bool recursive, sidecheck::Walk
 void update(const sidecheck::Walk& walk) {
     Progress progress("updating", sidecheck::modelCount(walk));
     for (const sidecheck::ModelFolder& folder : walk.folders) {
-        const sidecheck::FolderCheck check = sidecheck::checkFolder(folder, nullptr, [&] { progress.step(); });
-        for (const sidecheck::ModelCheck& model : check.models) {
+        sidecheck::checkFolder(folder, [&progress](const sidecheck::ModelCheck& model, const extentgen::Model&) {
+            progress.step();
             for (const auto& [side, outcome] :
                  {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
                 const bool outOfDate =
                     side->state == sidecheck::SideState::Missing || side->state == sidecheck::SideState::Stale;
                 if (!outOfDate || !outcome->leavesSideFile) continue;
-                platform::OutputFile out;
                 progress.hide();
+                platform::OutputFile out;
                 if (out.open(side->path) && out.write(outcome->bytes.data(), outcome->bytes.size()) && out.close()) {
                     platform::printOut("wrote " + side->path);
                 } else {
                     platform::printErr("sidecheck: cannot write " + side->path);
                 }
             }
-        }
+        });
     }
 }
 
@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
     {
         Progress progress("checked", sidecheck::modelCount(found));
         for (const sidecheck::ModelFolder& folder : found.folders) {
-            const sidecheck::FolderCheck check = sidecheck::checkFolder(folder, nullptr, [&] { progress.step(); });
+            const sidecheck::FolderCheck check = sidecheck::checkFolder(
+                folder, [&progress](const sidecheck::ModelCheck&, const extentgen::Model&) { progress.step(); });
             progress.hide();
             for (const sidecheck::Finding& finding : check.findings) platform::printOut(finding.line);
             tally.add(check);

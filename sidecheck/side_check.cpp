@@ -108,8 +108,7 @@ const char* problemWord(Problem problem) {
     return kWords[static_cast<std::size_t>(problem)];
 }
 
-FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>* loaded,
-                        const std::function<void()>& onModel) {
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
     FolderCheck result;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
@@ -123,10 +122,9 @@ FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>
 
     // Each finding with the name it is about, kept in order for a name.
     std::vector<std::pair<std::string, Finding>> about;
-    if (loaded != nullptr) loaded->assign(folder.models.size(), extentgen::Model());
-    for (std::size_t i = 0; i < folder.models.size(); ++i) {
-        const std::string& name = folder.models[i];
-        ModelCheck check = checkModel(folder.path, name, loaded != nullptr ? &(*loaded)[i] : nullptr);
+    for (const std::string& name : folder.models) {
+        extentgen::Model loaded;
+        ModelCheck check = checkModel(folder.path, name, onModel ? &loaded : nullptr);
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
@@ -153,8 +151,8 @@ FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>
         // of the first of its folder that does.
         if (findings.empty() && sharing.size() == 1) findings.push_back({false, Problem::Missing, "ok " + check.path});
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
-        result.models.push_back(std::move(check));
-        if (onModel) onModel();
+        ++result.models;
+        if (onModel) onModel(check, loaded);
     }
     for (const std::string& name : folder.sideFiles) {
         if (sideNames.count(name) == 0) {
@@ -171,7 +169,7 @@ FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>
 
 void Tally::add(const FolderCheck& check) {
     ++folders;
-    models += check.models.size();
+    models += check.models;
     for (const Finding& finding : check.findings) {
         if (!finding.problem) {
             ++current;

@@ -57,19 +57,21 @@ struct Finding {
 };
 
 struct FolderCheck {
-    std::vector<ModelCheck> models;
+    std::size_t models = 0;
     // In the order of the names they are about: per model its refusals and
     // side-file problems (or "ok PATH"), the folder's conflicts, orphans and
     // leftovers.
     std::vector<Finding> findings;
 };
 
-// Checks every model of `folder` and the side files around them. When
-// `loaded` is given, the bounds tool's model of each is kept there, one per
-// model, in the same order (an empty one for a model it refuses).
-// `onModel`, when given, is called once each model is checked.
-FolderCheck checkFolder(const ModelFolder& folder, std::vector<extentgen::Model>* loaded = nullptr,
-                        const std::function<void()>& onModel = nullptr);
+// Hands each model's check, and the bounds tool's model of it (empty for a
+// model it refuses), to whoever wants more than the findings, as soon as the
+// model is checked. Neither is kept afterwards: a check holds one model at a
+// time.
+using ModelReport = std::function<void(const ModelCheck& check, const extentgen::Model& model)>;
+
+// Checks every model of `folder` and the side files around them.
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr);
 
 // The report's counts.
 struct Tally {

@@ -57,6 +57,14 @@ std::string bodyBounds() {
                       {makeTag({"tag_head", Vector3(0, 0, 40)}, 0)});
 }
 
+// The bounds file of the sample ship: its two surfaces and frame 0's tags.
+std::string shipBounds() {
+    const ModelShape ship = sampleShip();
+    return boundsFile(
+        2, 2, {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)}, {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
+        {makeTag(ship.tags[0], 0), makeTag(ship.tags[1], 0)});
+}
+
 struct SingleModelCase {
     const char* title;
     std::string modelName;
@@ -122,11 +130,7 @@ std::vector<SingleModelCase> singleModelCases() {
         std::string bytes = buildModel(ship).bytes;
         putInt32(bytes, offsets::kOfsTags, 0);
         cases.push_back({"frame 0's tags, wherever ofsTags points", "ship.md3", bytes, okErr("ship.md3", "ship.bounds"),
-                         nullptr, "ship.bounds",
-                         boundsFile(2, 2,
-                                    {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)},
-                                     {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
-                                    {makeTag(ship.tags[0], 0), makeTag(ship.tags[1], 0)})});
+                         nullptr, "ship.bounds", shipBounds()});
     }
 
     // A negative tag count: carried in the header, no records behind it.
@@ -154,11 +158,7 @@ std::vector<SingleModelCase> singleModelCases() {
         ModelShape ship = sampleShip();
         ship.frameSize = 104;
         cases.push_back({"104-byte frames: tags and surfaces where the header says", "long.md3", buildModel(ship).bytes,
-                         okErr("long.md3", "long.bounds"), nullptr, "long.bounds",
-                         boundsFile(2, 2,
-                                    {{"hull", Vector3(-16, -8, 0), Vector3(16, 8, 40.5f)},
-                                     {"sail", Vector3(-1, 0, 0), Vector3(1, 1.5f, 30)}},
-                                    {makeTag(ship.tags[0], 0), makeTag(ship.tags[1], 0)})});
+                         okErr("long.md3", "long.bounds"), nullptr, "long.bounds", shipBounds()});
     }
     {
         // Four 104-byte frames, no tags: one behind the other, the first

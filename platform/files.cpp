@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/unicode.h"
+
 namespace platform {
 namespace {
 
@@ -128,8 +130,9 @@ std::string temporaryNameFor(const std::string& path, unsigned long processId) {
     const std::size_t slash = path.find_last_of(kFolderSeparators);
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     // Room for the dot, the number and ".tmp" within a folder entry's usual
-    // limit of 255 characters.
-    const std::string base = path.substr(start, kMaxTemporaryBase);
+    // limit of 255 characters; cut between two characters, so that the
+    // temporary name is a name wherever names are characters.
+    const std::string base = path.substr(start, wholeCharactersWithin(path, start, kMaxTemporaryBase));
     return path.substr(0, start) + "." + base + "." + std::to_string(processId) + ".tmp";
 }
 

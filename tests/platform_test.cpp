@@ -160,6 +160,12 @@ TEST(OutputFile, LinksAreReplacedNeverWrittenThrough) {
 }
 #endif
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
     const struct {
         std::string path;
@@ -169,6 +175,8 @@ TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
         {"models/ship.tag", "models/.ship.tag.42.tmp"},
         {"/a.b/x.md3", "/a.b/.x.md3.42.tmp"},
         {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.tmp"},
+        // Cut between two characters (of three bytes each, behind one of one).
+        {"n" + repeated("\xe8\x88\xb9", 70) + ".tag", ".n" + repeated("\xe8\x88\xb9", 66) + ".42.tmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42), c.temporary) << c.path;
 }

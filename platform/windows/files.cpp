@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/wide_names.h"
+
 namespace platform {
 namespace {
 
@@ -24,7 +26,9 @@ bool InputFile::open(const std::string& path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open; the
     // checks below turn away devices (CON, NUL, ports) and anything else that
     // is not a file on disk, so that no read can wait for input.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    std::wstring name;
+    if (!wideName(path, name)) return false;
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
@@ -61,7 +65,9 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
 }
 
 bool OutputFile::replaceable(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring name;
+    if (!wideName(path, name)) return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -77,11 +83,13 @@ unsigned long OutputFile::processId() { return GetCurrentProcessId(); }
 bool OutputFile::createTemporary() {
     // CREATE_NEW: a fresh file. The name holds this process's number, so a
     // file there is a leftover of a killed process that had the same number.
-    auto create = [this] {
-        return CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring name;
+    if (!wideName(temporary_, name)) return false;
+    auto create = [&name] {
+        return CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE handle = create();
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary_.c_str())) {
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileW(name.c_str())) {
         handle = create();
     }
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -103,10 +111,15 @@ bool OutputFile::closeHandle() {
     return ok;
 }
 
-void OutputFile::removeTemporary() { DeleteFileA(temporary_.c_str()); }
+void OutputFile::removeTemporary() {
+    std::wstring name;
+    if (wideName(temporary_, name)) DeleteFileW(name.c_str());
+}
 
 bool OutputFile::replaceTarget() {
-    return MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    std::wstring from, to;
+    return wideName(temporary_, from) && wideName(path_, to) &&
+           MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace platform

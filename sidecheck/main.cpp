@@ -3,7 +3,9 @@
 // standard output, a summary line, and an exit status that a build script can
 // act on. It writes nothing and changes nothing in the folder.
 #include <string>
+#include <vector>
 
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "sidecheck/side_check.h"
@@ -52,10 +54,11 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     std::string folder;
-    if (argc > 2) return usageError("too many arguments");
-    if (argc == 2) {
-        folder = argv[1];
+    if (arguments.size() > 2) return usageError("too many arguments");
+    if (arguments.size() == 2) {
+        folder = arguments[1];
         if (folder == "--help") {
             for (const char* line : kHelp) platform::printOut(line);
             return kCurrent;

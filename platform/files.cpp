@@ -11,6 +11,8 @@
 #include <exception>
 #include <random>
 
+#include "platform/unicode.h"
+
 namespace platform {
 namespace {
 
@@ -143,8 +145,9 @@ std::string temporaryNameFor(const std::string& path, unsigned long processId, s
     const std::size_t slash = path.find_last_of(kFolderSeparators);
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     // Room for the dot, the number, the random bits and ".tmp" within a folder
-    // entry's usual limit of 255 characters.
-    const std::string base = path.substr(start, kMaxTemporaryBase);
+    // entry's usual limit of 255 characters; cut between two characters, so
+    // that the temporary name is a name wherever names are characters.
+    const std::string base = path.substr(start, wholeCharactersWithin(path, start, kMaxTemporaryBase));
     char bits[9];
     std::snprintf(bits, sizeof bits, "%08lx", static_cast<unsigned long>(unique));
     return path.substr(0, start) + "." + base + "." + std::to_string(processId) + "." + bits + ".tmp";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "sidecheck/side_check.h"
@@ -145,12 +146,13 @@ void update(const sidecheck::Walk& walk) {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     bool recursive = false;
     bool updating = false;
     bool optionsEnd = false;
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
             paths.push_back(argument);
         } else if (argument == "--") {

@@ -21,4 +21,33 @@ TEST(MatchesPattern, ModelNamesInAnyCaseAndNothingElse) {
     EXPECT_FALSE(platform::matchesPattern(std::string(5000, 'a'), "*a*a*a*b*"));
 }
 
+// Names are UTF-8: '?' takes one character of any length, and a character
+// is never split between '*' and what follows it.
+TEST(MatchesPattern, WildcardsTakeWholeCharacters) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"\xd0\xba\xd0\xbe\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbb\xd1\x8c.md3", "*.md3", true},  // корабль
+        {"\xd0\xba\xd0\xbe\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbb\xd1\x8c.md3", "???????.md3", true},
+        {"\xd0\xba\xd0\xbe\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbb\xd1\x8c.md3", "????????.md3", false},
+        {"\xe8\x88\xb9.md3", "?.md3", true},  // 船
+        {"\xe8\x88\xb9.md3", "??.md3", false},
+        {"ship\xf0\x9f\x9a\x80.md3", "ship?.md3", true},    // ship🚀
+        {"ship\xf0\x9f\x9a\x80.md3", "ship?\x9f*", false},  // '?' never stops inside a character
+        {"ship\xf0\x9f\x9a\x80.md3", "*\x9a\x80.md3", false},
+        {"caf\xc3\xa9.md3", "*\xc3\xa9.md3", true},  // café
+        {"caf\xc3\xa9.MD3", "CAF\xc3\xa9.md3", true},
+        {"caf\xc3\x89.md3", "caf\xc3\xa9.md3", false},  // É and é: only ASCII case is ignored
+        {"\xc3\xa9\xc3\xa9x", "*??x", true},
+        {"\xc3\xa9x", "*??x", false},
+        {"a\xe9.md3", "a?.md3", true},  // a stray byte is one character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::matchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // against whichever side the tests are built for.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/files.h"
+#include "sidefile/records.h"
 #include "tests/temp_folder.h"
 
 namespace md3test {
@@ -55,6 +58,127 @@ TEST(DirectorySearch, DeliversBareNamesThatEndInMd3InAnyCase) {
     InFolder inEmpty(empty.path());
     EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{});
 }
+
+// Names in every script, made and read here through UTF-8 paths of the
+// standard library (on Windows it turns them into the system's own names), so
+// that a name the platform spells wrongly is a file that is not there.
+fs::path utf8Path(const TempFolder& folder, const std::string& name) {
+    return fs::u8path(folder.path()) / fs::u8path(name);
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path.u8string();
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> utf8Names(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder.path()))) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Cyrillic, CJK, an emoji (a surrogate pair in UTF-16) and accented Latin.
+const std::vector<std::string> kModelsInEveryScript = {
+    "\xd0\xba\xd0\xbe\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbb\xd1\x8c.md3",  // корабль.md3
+    "\xe8\x88\xb9.md3",                                              // 船.md3
+    "ship\xf0\x9f\x9a\x80.md3",                                      // ship🚀.md3
+    "caf\xc3\xa9.md3",                                               // café.md3
+};
+
+TEST(DirectorySearch, NamesInEveryScriptAreFoundReadAndWrittenBeside) {
+    TempFolder folder;
+    std::vector<std::string> expected;
+    for (const std::string& model : kModelsInEveryScript) {
+        writeFile(utf8Path(folder, model), model);
+        expected.push_back(model);
+        expected.push_back(sidefile::sideFileName(model, "bounds"));
+    }
+    // Not a model, whatever its short name ends in.
+    writeFile(utf8Path(folder, kModelsInEveryScript[0] + "x"), "x");
+    expected.push_back(kModelsInEveryScript[0] + "x");
+    const std::string subfolder = "\xd0\xbc\xd0\xbe\xd0\xb4\xd0\xb5\xd0\xbb\xd0\xb8";  // модели
+    fs::create_directory(utf8Path(folder, subfolder));
+    writeFile(utf8Path(folder, subfolder + "/" + kModelsInEveryScript[1]), "inside");
+    expected.push_back(subfolder);
+    std::sort(expected.begin(), expected.end());
+
+    InFolder in(folder.path());
+    std::vector<std::string> models = kModelsInEveryScript;
+    std::sort(models.begin(), models.end());
+    EXPECT_EQ(searchAll("*.md3"), models);
+    for (const std::string& model : kModelsInEveryScript) {
+        SCOPED_TRACE(model);
+        platform::InputFile input;
+        ASSERT_TRUE(input.open(model));
+        std::string got(model.size() + 1, '-');
+        EXPECT_EQ(input.read(&got[0], got.size()), model.size());
+        EXPECT_EQ(got.substr(0, model.size()), model);
+
+        const std::string side = sidefile::sideFileName(model, "bounds");
+        writeFile(utf8Path(folder, side), "earlier");
+        platform::OutputFile output;
+        ASSERT_TRUE(output.open(side));
+        ASSERT_TRUE(output.write(side.data(), side.size()));
+        ASSERT_TRUE(output.close());
+        EXPECT_EQ(readFile(utf8Path(folder, side)), side);
+    }
+    // Nothing else: no temporary file left, no name spelled another way.
+    EXPECT_EQ(utf8Names(folder), expected);
+
+    ASSERT_TRUE(platform::enterFolder(subfolder));
+    EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{kModelsInEveryScript[1]});
+}
+
+#ifdef _WIN32
+// A byte string that no name converts to is refused: converted carelessly
+// ("caf\xe9" as "caf" U+FFFD, or as "caf" with the byte dropped), it would
+// reach a file of another name.
+TEST(OutputFile, AStringThatIsNoNameReachesNoFile) {
+    TempFolder folder;
+    for (const char* name : {"caf\xef\xbf\xbd.tag", "caf.tag"}) writeFile(utf8Path(folder, name), name);
+    const std::vector<std::string> before = utf8Names(folder);
+    InFolder in(folder.path());
+    platform::InputFile input;
+    EXPECT_FALSE(input.open("caf\xe9.tag"));
+    platform::OutputFile output;
+    EXPECT_FALSE(output.open("caf\xe9.tag"));
+    EXPECT_FALSE(platform::enterFolder("caf\xe9"));
+    EXPECT_EQ(utf8Names(folder), before);
+    for (const char* name : {"caf\xef\xbf\xbd.tag", "caf.tag"}) EXPECT_EQ(readFile(utf8Path(folder, name)), name);
+}
+
+// Windows allows an unpaired surrogate in a name: such a model is found,
+// read and written beside like any other.
+TEST(DirectorySearch, ANameWithAnUnpairedSurrogateIsFoundReadAndWrittenBeside) {
+    TempFolder folder;
+    const std::wstring model = {L'a', wchar_t(0xD800), L'.', L'm', L'd', L'3'};
+    const std::wstring side = {L'a', wchar_t(0xD800), L'.', L't', L'a', L'g'};
+    const fs::path modelPath = fs::u8path(folder.path()) / model;
+    { std::ofstream(modelPath, std::ios::binary) << "model"; }
+    if (!fs::exists(modelPath)) GTEST_SKIP() << "this file system takes no such name";
+
+    InFolder in(folder.path());
+    const std::string found = "a\xed\xa0\x80.md3";
+    EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{found});
+    platform::InputFile input;
+    ASSERT_TRUE(input.open(found));
+    EXPECT_EQ(input.size(), 5);
+    platform::OutputFile output;
+    ASSERT_TRUE(output.open(sidefile::sideFileName(found, "tag")));
+    ASSERT_TRUE(output.write("side", 4));
+    ASSERT_TRUE(output.close());
+    EXPECT_EQ(readFile(fs::u8path(folder.path()) / side), "side");
+}
+#endif
 
 // Bytes that a text-mode stream would change: line ends, a lone CR and the
 // Ctrl+Z that ends text on Windows.
@@ -160,6 +284,12 @@ TEST(OutputFile, LinksAreReplacedNeverWrittenThrough) {
 }
 #endif
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
     const struct {
         std::string path;
@@ -169,6 +299,8 @@ TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
         {"models/ship.tag", "models/.ship.tag.42.00c0ffee.tmp"},
         {"/a.b/x.md3", "/a.b/.x.md3.42.00c0ffee.tmp"},
         {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.00c0ffee.tmp"},
+        // Cut between two characters (of three bytes each, behind one of one).
+        {"n" + repeated("\xe8\x88\xb9", 70) + ".tag", ".n" + repeated("\xe8\x88\xb9", 66) + ".42.00c0ffee.tmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42, 0xc0ffee), c.temporary) << c.path;
 }

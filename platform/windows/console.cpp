@@ -1,19 +1,55 @@
 #include "platform/console.h"
 
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
 
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A console window shows text in UTF-16, as Explorer shows names: a line of
+// other characters is handed to it as such, since bytes would be read in the
+// console's code page, which spells only the names of one language. False,
+// with nothing written, when `stream` is no console (a file or a pipe).
+bool writeToConsole(std::FILE* stream, const std::string& line) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+    std::u16string text = utf16ForDisplay(line);
+    text += u"\r\n";
+    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
+    std::size_t left = text.size();
+    while (left > 0) {
+        DWORD put = 0;
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 14));
+        if (!WriteConsoleW(handle, units, piece, &put, nullptr) || put == 0) break;
+        units += put;
+        left -= put;
+    }
+    return true;
+}
+
 // Through the C library, whose text mode ends each line with CR LF as a
-// Windows console program's lines end. A stream that refuses a line (a
-// closed pipe) keeps no error from it: the next line is tried afresh.
+// Windows console program's lines end: UTF-8 (a line of ASCII characters is
+// the same in any code page). The bytes go as they are, but for an unpaired
+// surrogate of a name, which UTF-8 has no form for: it goes as U+FFFD. A
+// stream that refuses a line (a closed pipe) keeps no error from it: the
+// next line is tried afresh.
 void printLine(std::FILE* stream, const std::string& line) {
+    const bool ascii = isAscii(line);
+    if (!ascii && writeToConsole(stream, line)) return;
     std::string whole;
     whole.reserve(line.size() + 1);
     whole.append(line).push_back('\n');
+    if (!ascii) replaceSurrogateForms(whole);
     std::fwrite(whole.data(), 1, whole.size(), stream);
     std::fflush(stream);
     std::clearerr(stream);

@@ -2,31 +2,35 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/pattern.h"
+#include "platform/windows/wide_names.h"
 
 namespace platform {
 
 struct DirectorySearch::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAA entry{};
+    WIN32_FIND_DATAW entry{};
 
     // Delivers the entry in `entry` if its name matches, else moves on until
     // one does. Windows also matches a pattern against the short (8.3) name,
     // so "*.md3" finds c.md3x through C~1.MD3; only the long name counts here.
     bool deliverMatching(const std::string& pattern, std::string& name) {
         for (;;) {
-            if (matchesPattern(entry.cFileName, pattern)) {
-                name = entry.cFileName;
+            std::string candidate = utf8Name(entry.cFileName);
+            if (matchesPattern(candidate, pattern)) {
+                name = std::move(candidate);
                 return true;
             }
-            if (!FindNextFileA(handle, &entry)) return false;
+            if (!FindNextFileW(handle, &entry)) return false;
         }
     }
 };
 
 namespace {
 
-// After a failed FindFirstFileA or FindNextFileA: true when the failure was
+// After a failed FindFirstFileW or FindNextFileW: true when the failure was
 // an error rather than the end of the entries (or no entry at all).
 bool searchError() {
     const DWORD error = GetLastError();
@@ -43,7 +47,9 @@ bool DirectorySearch::first(const std::string& pattern, std::string& name) {
     end();
     pattern_ = pattern;
     failed_ = false;
-    state_->handle = FindFirstFileA(pattern.c_str(), &state_->entry);
+    std::wstring widePattern;
+    if (!wideName(pattern, widePattern)) return false;  // no name matches it
+    state_->handle = FindFirstFileW(widePattern.c_str(), &state_->entry);
     if (state_->handle == INVALID_HANDLE_VALUE) {
         failed_ = searchError();
         return false;
@@ -55,9 +61,9 @@ bool DirectorySearch::first(const std::string& pattern, std::string& name) {
 
 bool DirectorySearch::next(std::string& name) {
     if (state_->handle == INVALID_HANDLE_VALUE) return false;
-    // FindNextFileA fails both at the end and on an error; either ends the
+    // FindNextFileW fails both at the end and on an error; either ends the
     // search.
-    if (FindNextFileA(state_->handle, &state_->entry) && state_->deliverMatching(pattern_, name)) return true;
+    if (FindNextFileW(state_->handle, &state_->entry) && state_->deliverMatching(pattern_, name)) return true;
     failed_ = searchError();
     return false;
 }
@@ -69,21 +75,26 @@ void DirectorySearch::end() {
     }
 }
 
-bool enterFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+bool enterFolder(const std::string& path) {
+    std::wstring folder;
+    return wideName(path, folder) && SetCurrentDirectoryW(folder.c_str()) != 0;
+}
 
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     entries.clear();
-    WIN32_FIND_DATAA entry{};
-    HANDLE handle = FindFirstFileA(joinPath(path, "*").c_str(), &entry);
+    std::wstring pattern;
+    if (!wideName(joinPath(path, "*"), pattern)) return false;  // the UTF-8 form of no folder
+    WIN32_FIND_DATAW entry{};
+    HANDLE handle = FindFirstFileW(pattern.c_str(), &entry);
     if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        const std::string name(entry.cFileName);
+        const std::string name = utf8Name(entry.cFileName);
         if (name == "." || name == "..") continue;
         // A link or junction to a folder is not walked into.
         const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                               (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
         entries.push_back({name, isFolder});
-    } while (FindNextFileA(handle, &entry));
+    } while (FindNextFileW(handle, &entry));
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(handle);
     return complete;

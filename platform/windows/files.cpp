@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/wide_names.h"
+
 namespace platform {
 namespace {
 
@@ -24,7 +26,9 @@ bool InputFile::open(const std::string& path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open; the
     // checks below turn away devices (CON, NUL, ports) and anything else that
     // is not a file on disk, so that no read can wait for input.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    std::wstring name;
+    if (!wideName(path, name)) return false;
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
@@ -59,7 +63,9 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
 }
 
 bool OutputFile::replaceable(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring name;
+    if (!wideName(path, name)) return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -76,8 +82,10 @@ bool OutputFile::createTemporary() {
     // CREATE_NEW: a fresh file, never one that another run made.
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         temporary_ = nextTemporaryName();
+        std::wstring name;
+        if (!wideName(temporary_, name)) break;
         HANDLE handle =
-            CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
         if (handle == INVALID_HANDLE_VALUE) break;
         handle_ = handle;
@@ -88,7 +96,9 @@ bool OutputFile::createTemporary() {
 }
 
 PathKind pathKind(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring name;
+    if (!wideName(path, name)) return PathKind::Nothing;  // no entry can have that name
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::Nothing;
@@ -112,10 +122,15 @@ bool OutputFile::closeHandle() {
     return ok;
 }
 
-void OutputFile::removeTemporary() { DeleteFileA(temporary_.c_str()); }
+void OutputFile::removeTemporary() {
+    std::wstring name;
+    if (wideName(temporary_, name)) DeleteFileW(name.c_str());
+}
 
 bool OutputFile::replaceTarget() {
-    return MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    std::wstring from, to;
+    return wideName(temporary_, from) && wideName(path_, to) &&
+           MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace platform

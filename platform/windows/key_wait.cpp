@@ -42,7 +42,7 @@ BOOL WINAPI controlEventDuringWait(DWORD event) {
 
 void waitForKey() {
     // The console's own input buffer, whatever standard input is.
-    HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
     DWORD saved = 0;

@@ -1,0 +1,16 @@
+// The program's command-line arguments as UTF-8 strings, like every other
+// string of the tools.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments that main received, the program's name first. On Windows,
+// main's own are in the system's code page, which spells only the names of
+// one language; there they are taken again from the command line as the
+// program was given it, split as main's are.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+}  // namespace platform

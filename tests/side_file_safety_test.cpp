@@ -421,9 +421,12 @@ TEST(SideFileSafety, ReplacementKeepsModeAndGroupAndReadOnlyIsRefused) {
         const Reference reference = referenceRun(tool, models);
         const std::string shared = sideName("ship.md3", tool.side), readOnly = sideName("crate.md3", tool.side);
         const bool root = geteuid() == 0;
+        // Permission bits and groups are POSIX's; on Windows the read-only
+        // attribute alone is kept, and it is what a read-only file has.
+        const bool native = isNativeTool(tool.name);
         // As this user; and as root, once more as another user.
         for (bool asNobody : {false, true}) {
-            if (asNobody && !root) {
+            if (asNobody && !(root && native)) {
                 continue;
             }
             SCOPED_TRACE(asNobody ? "as another user" : "as this user");
@@ -445,8 +448,10 @@ TEST(SideFileSafety, ReplacementKeepsModeAndGroupAndReadOnlyIsRefused) {
             EXPECT_EQ(folder.read(readOnly), "keep me");
             struct stat st;
             ASSERT_EQ(stat(folder.file(shared).c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0664u);
-            if (root && !asNobody) {
+            if (native) {
+                EXPECT_EQ(st.st_mode & 07777, 0664u);
+            }
+            if (native && root && !asNobody) {
                 EXPECT_EQ(st.st_gid, group);
             }
             EXPECT_EQ(temporaryFiles(folder), std::vector<std::string>{});

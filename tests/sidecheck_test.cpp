@@ -55,6 +55,8 @@ Check runSidecheck(const TempFolder& root, const std::vector<std::string>& argum
     const auto before = snapshot(root);
     Check check;
     check.run = runTool("sidecheck", in.empty() ? root.path() : root.file(in), Streams::Separate, arguments);
+    check.run.out = withSlashes(check.run.out);
+    check.run.err = withSlashes(check.run.err);
     EXPECT_TRUE(check.run.exited);
     EXPECT_EQ(snapshot(root), before) << "sidecheck changed the folder";
     check.lines = linesOf(check.run.out);
@@ -285,7 +287,8 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     for (const auto& [path, bytes] : tree.untouched) before[path] = mtime(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "--update", "assets"});
+    ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "--update", "assets"});
+    update.out = withSlashes(update.out);
     EXPECT_EQ(update.exitCode, 1);
     std::vector<std::string> wrote;
     for (const std::string& line : linesOf(update.out)) {

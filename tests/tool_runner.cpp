@@ -204,6 +204,11 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
     return run;
 }
 
+std::string withSlashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
 std::string sideName(const std::string& model, const std::string& extension) {
     return model.substr(0, model.size() - 3) + extension;
 }

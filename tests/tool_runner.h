@@ -70,6 +70,11 @@ std::string sideName(const std::string& model, const std::string& extension);
 // may end in CR LF, and the tests compare lines.
 std::string withoutCarriageReturns(const std::string& text);
 
+// The text with every backslash turned into a slash: a Windows program names
+// a file in a folder given without a separator with a backslash
+// ("tree\\z.md3"), where the tests, and a POSIX build, have a slash.
+std::string withSlashes(std::string text);
+
 // Splits console output into passes, one per "File Found" line, each pass
 // holding its lines; the order of passes follows the directory search, so
 // tests compare them sorted. Lines before the first pass form pass 0 when

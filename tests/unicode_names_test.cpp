@@ -156,6 +156,7 @@ TEST(UnicodeNames, SidecheckTakesAFolderOfAnyNameAndNamesEachModel) {
     const auto at = [&subfolder](const std::string& name) { return subfolder + "/" + name; };
     const std::string none = "0 unexpected, 0 refused, 0 conflict, 0 blocked, 0 orphan, 0 leftover";
     ToolRun run = runTool("sidecheck", root.path(), Streams::Separate, {subfolder});
+    run.out = withSlashes(run.out);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     std::vector<std::string> expected = {"4 models checked: 4 current, 0 with problems; 0 missing, 0 stale, " + none};
     for (const ModelInEveryScript& model : models) expected.push_back("ok " + at(model.name));
@@ -167,6 +168,7 @@ TEST(UnicodeNames, SidecheckTakesAFolderOfAnyNameAndNamesEachModel) {
     fs::remove(root.file(subfolder + "/" + models[1].stem + "bounds"));
     root.write(subfolder + "/" + models[3].stem + "tag", models[2].tag);
     run = runTool("sidecheck", root.path(), Streams::Separate, {subfolder});
+    run.out = withSlashes(run.out);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     expected = {"4 models checked: 2 current, 2 with problems; 1 missing, 1 stale, " + none,
                 "missing " + at(models[1].stem + "bounds"), "ok " + at(models[0].name), "ok " + at(models[2].name),

@@ -2,19 +2,25 @@
  * output that each must do for a folder of models. bench/run times each tool
  * against it.
  *
- *   floor all   for every *.md3 of the current folder: read the whole file,
- *               create a side file of 16 bytes, and print as many flushed
- *               console lines as extentgen must (its 2 driver lines, the two
- *               count lines, 4 per surface, 2 per tag, and the outcome line).
- *   floor tags  for every *.md3: read the 108-byte header, read numOfTags *
- *               112 bytes at ofsTags, create the side file with a 16-byte
- *               header and those bytes, and print attachgen's three flushed
- *               lines.
+ *   floor needed  for every *.md3 of the current folder: read what a bounds
+ *                 file is made of and nothing more: the 108-byte header, the
+ *                 first frame's tags (directly behind the frame block), and
+ *                 for every surface its 108-byte header and its first
+ *                 frame's vertex records; create a side file of the bounds
+ *                 file's length; and print as many flushed console lines as
+ *                 extentgen must (its 2 driver lines, the two count lines, 4
+ *                 per surface, 2 per tag, and the outcome line).
+ *   floor all     the same side file and lines, but read every byte of the
+ *                 model: what a loader that takes in every frame must do.
+ *   floor tags    for every *.md3: read the 108-byte header, read numOfTags *
+ *                 112 bytes at ofsTags, create the side file with a 16-byte
+ *                 header and those bytes, and print attachgen's three flushed
+ *                 lines.
  *
- *   floor all replace, floor tags replace
- *               the same, with each side file replaced whole as the tools
- *               replace theirs: written under a temporary name beside it
- *               and renamed over it when complete.
+ *   floor MODE replace
+ *                 the same, with each side file replaced whole as the tools
+ *                 replace theirs: written under a temporary name beside it
+ *                 and renamed over it when complete.
  *
  * Each console line is one write, as a flushed line is. The side files are
  * named <model>.floor; bench/run removes them. POSIX only, like bench/run. */
@@ -27,7 +33,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum { header_size = 108, tag_size = 112, side_header_size = 16, max_listed = 4096 };
+enum {
+    header_size = 108,
+    frame_size = 56,
+    tag_size = 112,
+    surface_size = 108,
+    vertex_size = 8,
+    side_header_size = 16,
+    object_bounds_size = 88,
+    max_listed = 4096
+};
 
 static char buf[1 << 20];
 
@@ -49,17 +64,9 @@ static int32_t field(const unsigned char* header, int offset) {
     return value;
 }
 
-/* The whole file read, the side file's 16 bytes written, extentgen's lines. */
-static void floor_all(int fd, int side) {
-    unsigned char header[header_size];
-    ssize_t got = 0, r;
-    while ((r = read(fd, buf, sizeof buf)) > 0) {
-        if (got == 0 && r >= header_size) memcpy(header, buf, header_size);
-        got += r;
-    }
-    if (side >= 0) put(side, buf, side_header_size);
-    if (got < header_size) return;
-    int32_t tags = field(header, 80), surfaces = field(header, 84);
+/* extentgen's trace of a bounds file: the count lines, 4 per surface, 2 per
+ * tag. */
+static void bounds_lines(int32_t surfaces, int32_t tags) {
     line("this->numOfObjects:");
     for (int32_t i = 0; i < surfaces && i < max_listed; i++) {
         line("Name: ");
@@ -72,6 +79,59 @@ static void floor_all(int fd, int side) {
         line("Name: ");
         line("Origin: ");
     }
+}
+
+/* The bounds file's length for the header's counts, or 0 for counts that no
+ * bounds file of this floor's buffer holds. */
+static size_t bounds_file_size(int32_t surfaces, int32_t tags) {
+    if (surfaces < 0 || tags < 0 || surfaces > max_listed || tags > max_listed) return 0;
+    return side_header_size + (size_t)object_bounds_size * surfaces + (size_t)tag_size * tags;
+}
+
+/* Reads what a bounds file is made of; false when a block is not there. */
+static int read_needed(int fd, const unsigned char* header) {
+    int32_t frames = field(header, 76), tags = field(header, 80), surfaces = field(header, 84);
+    if (frames < 0 || tags < 0 || surfaces < 0 || surfaces > max_listed || tags > max_listed) return 0;
+    off_t at = header_size + (off_t)frame_size * frames;
+    if (tags > 0 && frames > 0 && pread(fd, buf, (size_t)tags * tag_size, at) < 0) return 0;
+    at += (off_t)tag_size * frames * tags;
+    for (int32_t s = 0; s < surfaces; s++) {
+        unsigned char surface[surface_size];
+        if (pread(fd, surface, surface_size, at) != surface_size) return 0;
+        int32_t verts = field(surface, 80), vertices_at = field(surface, 100), end = field(surface, 104);
+        if (verts > 0 && (size_t)verts * vertex_size <= sizeof buf &&
+            pread(fd, buf, (size_t)verts * vertex_size, at + vertices_at) < 0) {
+            return 0;
+        }
+        at += end;
+    }
+    return 1;
+}
+
+/* The whole file read, the bounds file's bytes written, extentgen's lines. */
+static void floor_all(int fd, int side) {
+    unsigned char header[header_size];
+    ssize_t got = 0, r;
+    while ((r = read(fd, buf, sizeof buf)) > 0) {
+        if (got == 0 && r >= header_size) memcpy(header, buf, header_size);
+        got += r;
+    }
+    if (got < header_size) return;
+    int32_t tags = field(header, 80), surfaces = field(header, 84);
+    size_t size = bounds_file_size(surfaces, tags);
+    if (side >= 0) put(side, buf, size > 0 ? size : side_header_size);
+    bounds_lines(surfaces, tags);
+}
+
+/* The header, the first frame's tags and each surface's header and first
+ * frame read, the bounds file's bytes written, extentgen's lines. */
+static void floor_needed(int fd, int side) {
+    unsigned char header[header_size];
+    if (pread(fd, header, header_size, 0) != header_size || !read_needed(fd, header)) return;
+    int32_t tags = field(header, 80), surfaces = field(header, 84);
+    size_t size = bounds_file_size(surfaces, tags);
+    if (side >= 0) put(side, buf, size > 0 ? size : side_header_size);
+    bounds_lines(surfaces, tags);
 }
 
 /* The header and the tag block read, the tag file written. */
@@ -89,8 +149,12 @@ static void floor_tags(int fd, int side) {
 }
 
 int main(int argc, char** argv) {
-    int all = argc > 1 && strcmp(argv[1], "all") == 0;
+    const char* mode = argc > 1 ? argv[1] : "tags";
+    void (*work)(int, int) = strcmp(mode, "all") == 0      ? floor_all
+                             : strcmp(mode, "needed") == 0 ? floor_needed
+                                                           : floor_tags;
     int replace = argc > 2 && strcmp(argv[2], "replace") == 0;
+    long process = (long)getpid(); /* asked once, as the tools ask it */
     DIR* d = opendir(".");
     if (d == NULL) return 1;
     struct dirent* e;
@@ -102,14 +166,11 @@ int main(int argc, char** argv) {
         if (fd < 0) continue;
         char out[600], temporary[640];
         snprintf(out, sizeof out, "%.*s.floor", (int)(n - 4), e->d_name);
-        snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", out, (long)getpid());
-        int side = open(replace ? temporary : out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", out, process);
+        int side = replace ? open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644)
+                           : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         line(out);
-        if (all) {
-            floor_all(fd, side);
-        } else {
-            floor_tags(fd, side);
-        }
+        work(fd, side);
         if (side >= 0) {
             close(side);
             if (replace) rename(temporary, out);

@@ -19,8 +19,10 @@
 //        vertices a frame
 // 29% of the models have tags, 72% have one frame, and most of the bytes lie
 // in the models above 256 KB. The large model is a single surface of 4,096
-// vertices over 8,000 frames (about 265 MB), the worst case for memory since
-// a model is loaded one surface at a time; it is made on its own.
+// vertices over 8,000 frames (about 265 MB), on which extentgen's memory is
+// measured: a loader that held a surface's frames would need more than the
+// file, one that reads only the first frame's a small part of it. It is made
+// on its own.
 //
 // The output depends on nothing but the arguments: the random numbers come
 // from a fixed seed and a generator of our own, so two runs give the same

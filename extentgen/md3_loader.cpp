@@ -82,6 +82,7 @@ std::string failureLine(LoadFailure failure, const std::string& path) {
 LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
     if (!file.isOpen()) return LoadFailure::CannotOpen;
     file_ = &file;
+    readWholeIfSmall();
     header = md3::Md3Header();
     LoadFailure failure = LoadFailure::None;
     if (!readAt(0, &header, sizeof header)) {
@@ -97,14 +98,31 @@ LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
         }
     }
     file_ = nullptr;
+    whole_.clear();
+    inMemory_ = false;
     if (failure != LoadFailure::None) model = Model();
     return failure;
 }
 
+// Reads a model of at most readWholeLimit_ bytes into `whole_`, as much of it
+// as comes. A larger model, or one whose buffer cannot be had, is read block
+// by block.
+void Md3Loader::readWholeIfSmall() {
+    inMemory_ = false;
+    const std::int64_t size = file_->size();
+    if (size <= 0 || size > readWholeLimit_ || !md3::tryResize(whole_, size) || !file_->seek(0)) return;
+    whole_.resize(file_->read(whole_.data(), whole_.size()));
+    inMemory_ = true;
+}
+
 // Copies `bytes` bytes at `position` of the model into `destination`; true
-// only when they all came.
+// only when they all came. A model read whole ends where its read ended.
 bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
-    return file_->seek(position) && file_->read(destination, bytes) == bytes;
+    if (!inMemory_) return file_->seek(position) && file_->read(destination, bytes) == bytes;
+    const auto held = static_cast<std::int64_t>(whole_.size());
+    if (position < 0 || position > held || static_cast<std::int64_t>(bytes) > held - position) return false;
+    if (bytes > 0) std::memcpy(destination, whole_.data() + position, bytes);
+    return true;
 }
 
 LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {

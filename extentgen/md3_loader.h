@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "extentgen/model.h"
 #include "md3/records.h"
@@ -37,6 +38,16 @@ std::string failureLine(LoadFailure failure, const std::string& path);
 
 class Md3Loader {
 public:
+    // A model of at most this many bytes is read whole, in one read, and its
+    // blocks are then taken from memory: most models of a game's folder are
+    // this small, and one read costs less than the four or more that their
+    // blocks take one by one. A larger model is read block by block.
+    static constexpr std::int64_t kReadWholeLimit = 64 * 1024;
+
+    // `readWholeLimit`: the largest model read whole; 0 reads every model
+    // block by block. Either way a model loads alike.
+    explicit Md3Loader(std::int64_t readWholeLimit = kReadWholeLimit) : readWholeLimit_(readWholeLimit) {}
+
     // Reads the model that `file` holds into `model`, which must be new and
     // empty. `file` is the model opened for reading, or one whose open failed
     // (CannotOpen). On failure `model` is left empty.
@@ -54,9 +65,15 @@ private:
     // that many; the block must have been claimed.
     template <typename Record>
     LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records);
+    void readWholeIfSmall();
     bool readAt(std::int64_t position, void* destination, std::size_t bytes);
 
+    std::int64_t readWholeLimit_;
     platform::InputFile* file_ = nullptr;
+    // The model, when it was read whole (inMemory_): as many of its bytes as
+    // the read brought.
+    std::vector<unsigned char> whole_;
+    bool inMemory_ = false;
     md3::Md3Header header;
     // Bytes of the file that the blocks read so far have claimed.
     std::int64_t claimed = 0;

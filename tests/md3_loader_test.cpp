@@ -12,6 +12,7 @@
 #include "extentgen/md3_loader.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
+#include "testsupport/model_catalogue.h"
 
 namespace md3test {
 namespace {
@@ -25,6 +26,61 @@ LoadFailure loadBytes(Model& model, const TempFolder& folder, const std::string&
     platform::InputFile file;
     file.open(folder.file("m.md3"));
     return Md3Loader().load(model, file);
+}
+
+template <typename T>
+void appendRaw(std::string& to, const T* records, std::size_t count) {
+    to.append(reinterpret_cast<const char*>(records), count * sizeof(T));
+}
+
+// Everything a loaded model holds, as bytes, so that two loads compare whole.
+std::string contentsOf(const Model& model) {
+    std::string bytes;
+    appendRaw(bytes, &model.numOfObjects, 1);
+    appendRaw(bytes, &model.numOfTags, 1);
+    appendRaw(bytes, model.tags.data(), model.tags.size());
+    for (const extentgen::ModelObject& object : model.objects) {
+        appendRaw(bytes, &object.mins, 1);
+        appendRaw(bytes, &object.maxs, 1);
+        appendRaw(bytes, &object.numOfVertices, 1);
+        appendRaw(bytes, &object.numOfFaces, 1);
+        appendRaw(bytes, &object.numOfTexCoords, 1);
+        appendRaw(bytes, object.name, sizeof object.name);
+        appendRaw(bytes, object.vertices.data(), object.vertices.size());
+        appendRaw(bytes, object.texCoords.data(), object.texCoords.size());
+        appendRaw(bytes, object.faces.data(), object.faces.size());
+    }
+    return bytes;
+}
+
+// A small model is read whole and its blocks taken from memory, a larger one
+// block by block from the file. Both ways must give the same model and the
+// same failure: for the catalogue's models and for every shortened copy of a
+// model with junk behind its last surface.
+TEST(Md3Loader, ReadWholeOrBlockByBlockLoadsAlike) {
+    std::vector<NamedModel> models = wellFormedModels();
+    for (NamedModel& model : hostileModels(16 << 10)) models.push_back(model);
+    ModelShape ship = sampleShip();
+    ship.surfaces.back().gap = 24;
+    const std::string full = buildModel(ship).bytes;
+    ASSERT_LE(full.size(), static_cast<std::size_t>(Md3Loader::kReadWholeLimit));
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        models.push_back({"cut_" + std::to_string(length) + ".md3", full.substr(0, length)});
+    }
+
+    TempFolder folder;
+    std::vector<std::string> differ;
+    for (const NamedModel& model : models) {
+        folder.write("m.md3", model.bytes);
+        platform::InputFile file;
+        file.open(folder.file("m.md3"));
+        Model whole;
+        Model byBlocks;
+        const LoadFailure wholeFailure = Md3Loader().load(whole, file);
+        const LoadFailure blockFailure = Md3Loader(0).load(byBlocks, file);
+        if (wholeFailure != blockFailure || contentsOf(whole) != contentsOf(byBlocks)) differ.push_back(model.name);
+    }
+    EXPECT_EQ(differ, std::vector<std::string>{});
 }
 
 TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {

@@ -1,6 +1,6 @@
 # 32-bit Windows console programs with Debian's mingw-w64 cross compiler:
 #   cmake -S . -B build/windows-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake
-# Where wine32 is installed, ctest runs the tests through its 32-bit loader.
+# Where wine32's loader starts, ctest runs the tests through it.
 set(MINGW_TRIPLET i686-w64-mingw32)
 
 # Debian's 32-bit loader. /usr/bin/wine is a script that falls back on

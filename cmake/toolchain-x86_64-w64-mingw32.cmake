@@ -1,6 +1,6 @@
 # 64-bit Windows programs and tests with Debian's mingw-w64 cross compiler:
 #   cmake -S . -B build/windows-x64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake
-# Where wine64 is installed, ctest runs the tests through it.
+# Where wine64 starts, ctest runs the tests through it.
 set(MINGW_TRIPLET x86_64-w64-mingw32)
 
 # Debian 12 does not put wine64 on PATH.

@@ -3,6 +3,7 @@
 // two runs in one folder, and side-file names that are links.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,12 +289,19 @@ TEST(SideFileSafety, RunKilledWhileWritingLeavesEarlierSideFile) {
     fcntl(out.write, F_SETPIPE_SZ, 4096);
     pid_t child = startTool(extentgen, folder.path(), nullDevice.fd, out.write, nullDevice.fd);
     out.closeWrite();
-    // The trace (about 40 KB) fills the pipe, which nobody reads.
+    // The trace (about 40 KB) fills the pipe, which nobody reads: once the
+    // temporary file is there and the pipe is full but for less than a line,
+    // the tool has gone as far as it can.
+    const int capacity = fcntl(out.read, F_GETPIPE_SZ);
+    auto heldUp = [&] {
+        int queued = 0;
+        return !temporaryFiles(folder).empty() && ioctl(out.read, FIONREAD, &queued) == 0 && queued > capacity - 128;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (temporaryFiles(folder).empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!heldUp() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(heldUp());
     EXPECT_EQ(folder.read("big.bounds"), "earlier");
     kill(child, SIGKILL);
     EXPECT_EQ(finish(child), -1);

@@ -156,10 +156,13 @@ bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
 // models give surfaces without names and boxes of nothing, or seem corrupt.
 // Such a model is told by its header: the first surface is not where the
 // reading one after another puts it (`contiguousStart`), but where the
-// header's ofsSurfaces points, and every surface begins with "IDP3". Its tags
-// and first surface are then taken where the header's offsets say.
+// header's ofsSurfaces points, past the header, and every surface begins with
+// "IDP3". Its tags and first surface are then taken where the header's
+// offsets say. (The file's own "IDP3" at offset 0 is no surface: a header
+// whose ofsSurfaces is 0, as some exporters leave it, reads as before.)
 bool Md3Loader::laidOutByHeaderOffsets(std::int64_t contiguousStart) {
-    return header.numOfSurfaces > 0 && header.ofsSurfaces != contiguousStart && surfaceBeginsAt(header.ofsSurfaces) &&
+    return header.numOfSurfaces > 0 && header.ofsSurfaces >= md3::kHeaderSize &&
+           header.ofsSurfaces != contiguousStart && surfaceBeginsAt(header.ofsSurfaces) &&
            !surfaceBeginsAt(contiguousStart);
 }
 

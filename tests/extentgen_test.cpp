@@ -178,6 +178,15 @@ std::vector<SingleModelCase> singleModelCases() {
                          "this->numOfObjects:1\nName: decoy\nMins: 0 0 0\nMaxs: 0 0 0\n\nthis->numOfTags:0\n",
                          "decoy.bounds", boundsFile(1, 0, {{"decoy", Vector3(), Vector3()}}, {})});
 
+        // A header whose ofsSurfaces is 0, where the file's own "IDP3"
+        // stands, and surfaces without "IDP3": read one behind the other.
+        ModelShape plain = bodyModel();
+        plain.surfaceIdent = "";
+        std::string zero = buildModel(plain).bytes;
+        putInt32(zero, offsets::kOfsSurfaces, 0);
+        cases.push_back({"ofsSurfaces 0, at the file's own \"IDP3\": one behind the other", "zero.md3", zero,
+                         okErr("zero.md3", "zero.bounds"), kBodyTrace, "zero.bounds", bodyBounds()});
+
         // Without "IDP3" at the header's ofsSurfaces the blocks are read one
         // behind the other too: the surface at 332 is frame bytes, which
         // give a name of 63 of them and no vertices.

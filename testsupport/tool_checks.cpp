@@ -58,8 +58,8 @@ BlockStarts blockStarts(const std::string& model) {
     starts.tags = md3::kHeaderSize + md3::kFrameSize * recordsOf(frames);
     starts.surfaces = md3::blockEnd(starts.tags, recordsOf(frames, int32At(model, offsets::kNumOfTags)), md3::kTagSize);
     const std::int32_t ofsSurfaces = int32At(model, offsets::kOfsSurfaces);
-    if (int32At(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces != starts.surfaces && identAt(model, ofsSurfaces) &&
-        !identAt(model, starts.surfaces)) {
+    if (int32At(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces >= md3::kHeaderSize &&
+        ofsSurfaces != starts.surfaces && identAt(model, ofsSurfaces) && !identAt(model, starts.surfaces)) {
         starts.tags = int32At(model, offsets::kOfsTags);
         starts.surfaces = ofsSurfaces;
     }
@@ -236,8 +236,8 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     }
 
     const auto tagBytes = static_cast<std::size_t>(md3::kTagSize * tags);
-    if (file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects), tagBytes, bytes,
-                     static_cast<std::size_t>(tagBlockStart(bytes)), tagBytes) != 0) {
+    if (tagBytes > 0 && file.compare(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects), tagBytes,
+                                     bytes, static_cast<std::size_t>(tagBlockStart(bytes)), tagBytes) != 0) {
         faults.push_back("the bounds file's tags are not the records where the bounds tool finds them");
     }
 

@@ -21,15 +21,23 @@
  *                 the same, with each side file replaced whole as the tools
  *                 replace theirs: written under a temporary name beside it
  *                 and renamed over it when complete.
+ *   floor MODE replace checked
+ *                 the same, with the two looks that the tools' safety needs
+ *                 and a floor does not: an fstat of each model (only a file
+ *                 is read, and its size bounds what is reserved for it) and
+ *                 an lstat of each side file's name (a FIFO, a folder or a
+ *                 read-only file there is left alone).
  *
  * Each console line is one write, as a flushed line is. The side files are
  * named <model>.floor; bench/run removes them. POSIX only, like bench/run. */
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -154,6 +162,7 @@ int main(int argc, char** argv) {
                              : strcmp(mode, "needed") == 0 ? floor_needed
                                                            : floor_tags;
     int replace = argc > 2 && strcmp(argv[2], "replace") == 0;
+    int checked = argc > 3 && strcmp(argv[3], "checked") == 0;
     long process = (long)getpid(); /* asked once, as the tools ask it */
     DIR* d = opendir(".");
     if (d == NULL) return 1;
@@ -167,6 +176,13 @@ int main(int argc, char** argv) {
         char out[600], temporary[640];
         snprintf(out, sizeof out, "%.*s.floor", (int)(n - 4), e->d_name);
         snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", out, process);
+        if (checked) {
+            struct stat st;
+            if (fstat(fd, &st) != 0 || (lstat(out, &st) != 0 && errno != ENOENT)) {
+                close(fd);
+                continue;
+            }
+        }
         int side = replace ? open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644)
                            : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         line(out);

@@ -116,6 +116,15 @@ static int read_needed(int fd, const unsigned char* header) {
     return 1;
 }
 
+/* A bounds file's worth of bytes written for the model of `header`, and
+ * extentgen's lines. */
+static void write_bounds(const unsigned char* header, int side) {
+    int32_t tags = field(header, 80), surfaces = field(header, 84);
+    size_t size = bounds_file_size(surfaces, tags);
+    if (side >= 0) put(side, buf, size > 0 ? size : side_header_size);
+    bounds_lines(surfaces, tags);
+}
+
 /* The whole file read, the bounds file's bytes written, extentgen's lines. */
 static void floor_all(int fd, int side) {
     unsigned char header[header_size];
@@ -124,22 +133,14 @@ static void floor_all(int fd, int side) {
         if (got == 0 && r >= header_size) memcpy(header, buf, header_size);
         got += r;
     }
-    if (got < header_size) return;
-    int32_t tags = field(header, 80), surfaces = field(header, 84);
-    size_t size = bounds_file_size(surfaces, tags);
-    if (side >= 0) put(side, buf, size > 0 ? size : side_header_size);
-    bounds_lines(surfaces, tags);
+    if (got >= header_size) write_bounds(header, side);
 }
 
 /* The header, the first frame's tags and each surface's header and first
  * frame read, the bounds file's bytes written, extentgen's lines. */
 static void floor_needed(int fd, int side) {
     unsigned char header[header_size];
-    if (pread(fd, header, header_size, 0) != header_size || !read_needed(fd, header)) return;
-    int32_t tags = field(header, 80), surfaces = field(header, 84);
-    size_t size = bounds_file_size(surfaces, tags);
-    if (side >= 0) put(side, buf, size > 0 ? size : side_header_size);
-    bounds_lines(surfaces, tags);
+    if (pread(fd, header, header_size, 0) == header_size && read_needed(fd, header)) write_bounds(header, side);
 }
 
 /* The header and the tag block read, the tag file written. */

@@ -91,6 +91,19 @@ void writeModels(const TempFolder& folder, const std::vector<ModelInEveryScript>
     folder.write(prefix + kNotAModel, "not a model");
 }
 
+// Each model's pass when its side file is written: "File Found", "Writing",
+// the outcome line, in the tool's words; sorted, as sortedPasses gives them.
+std::vector<std::string> passesWritten(const std::vector<ModelInEveryScript>& models, const std::string& found,
+                                       const std::string& writing, const std::string& extension,
+                                       const std::string& created) {
+    std::vector<std::string> passes;
+    for (const ModelInEveryScript& model : models) {
+        passes.push_back(found + model.name + "\n" + writing + model.stem + extension + "\n" + created + "\n");
+    }
+    std::sort(passes.begin(), passes.end());
+    return passes;
+}
+
 TEST(UnicodeNames, ExtentgenFindsEachModelAndWritesItsBoundsFile) {
     TempFolder folder;
     const std::vector<ModelInEveryScript> models = modelsInEveryScript();
@@ -99,13 +112,9 @@ TEST(UnicodeNames, ExtentgenFindsEachModelAndWritesItsBoundsFile) {
     const ToolRun run = runTool("extentgen", folder.path());
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    std::vector<std::string> expected;
-    for (const ModelInEveryScript& model : models) {
-        expected.push_back("File Found:" + model.name + "\nWriting bounds File:" + model.stem +
-                           "bounds\nBounds file created successfully\n");
-    }
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sortedPasses(run.err, "File Found:"), expected);
+    EXPECT_EQ(
+        sortedPasses(run.err, "File Found:"),
+        passesWritten(models, "File Found:", "Writing bounds File:", "bounds", "Bounds file created successfully"));
     // The trace names the Cyrillic part as the model holds it.
     EXPECT_NE(run.out.find("Name: \xd0\xba\xd0\xbe\xd1\x80\xd0\xbf\xd1\x83\xd1\x81\n"), std::string::npos) << run.out;
     ASSERT_EQ(folder.list(), entriesAfter(models, {"bounds"}, {kNotAModel}));
@@ -120,13 +129,8 @@ TEST(UnicodeNames, AttachgenFindsEachModelAndWritesItsTagFile) {
     const ToolRun run = runTool("attachgen", folder.path());
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    std::vector<std::string> expected;
-    for (const ModelInEveryScript& model : models) {
-        expected.push_back("File Found: " + model.name + "\nWriting Tag File: " + model.stem +
-                           "tag\nTag file created successfully\n");
-    }
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sortedPasses(run.out, "File Found: "), expected);
+    EXPECT_EQ(sortedPasses(run.out, "File Found: "),
+              passesWritten(models, "File Found: ", "Writing Tag File: ", "tag", "Tag file created successfully"));
     ASSERT_EQ(folder.list(), entriesAfter(models, {"tag"}, {kNotAModel}));
     for (const ModelInEveryScript& model : models) EXPECT_EQ(folder.read(model.stem + "tag"), model.tag);
 }

@@ -1,0 +1,194 @@
+// sideview: one HTML page that shows the models of folders (and, with -r, of
+// every folder below them) with their boxes and tags, for those who would
+// rather look than read numbers. The models are found as sidecheck finds
+// them and worked out by the tools' own code; each is read once, and the
+// page is the only file written, replaced whole as a side file is.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "extentgen/model.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/pattern.h"
+#include "sidecheck/side_check.h"
+#include "sidecheck/tree_walk.h"
+#include "sidefile/records.h"
+#include "sideview/page.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kWritten = 0;
+constexpr int kCannotWrite = 2;
+
+const char* const kDefaultPage = "preview.html";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
+
+const char* const kHelp[] = {
+    kUsage,
+    "",
+    "Writes one HTML page that shows every MD3 model of each PATH (default: the",
+    "current folder): three views (front, side, top) of its first animation frame,",
+    "each surface's box as extentgen writes it, in a colour of the surface's own,",
+    "and each tag's origin and axes (x red, y green, z blue), with the numbers",
+    "beside them and a scale. Models that a tool refuses are listed with the",
+    "tool's reason, and side files that are missing or stale are marked. The",
+    "models are found as the tools find them (\"*.md3\", letter case ignored) and",
+    "each is read once. The page needs nothing else to open in a browser: no",
+    "network, no script, no other file.",
+    "",
+    "  -r, --recursive    also show every folder below each PATH (links to folders",
+    "                     are not followed)",
+    "  -o, --output FILE  write the page to FILE (default: preview.html in the",
+    "                     current folder); it is replaced whole",
+    "  -h, --help         show this text",
+    "",
+    "One line on standard output when the page is written:",
+    "  wrote FILE: N models",
+    "While it works on a terminal, a line on standard error shows how far it has",
+    "come.",
+    "",
+    "Exit status:",
+    "  0  the page is written",
+    "  2  a folder cannot be read, the arguments are wrong, no model was found, or",
+    "     the page cannot be written",
+};
+
+int fail(const std::string& message) {
+    platform::printErr("sideview: " + message);
+    return kCannotWrite;
+}
+
+int usageError(const std::string& message) {
+    fail(message);
+    platform::printErr(kUsage);
+    return kCannotWrite;
+}
+
+// Shows how far the work has come, on a terminal only.
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), shown_(platform::errIsTerminal()) {}
+    ~Progress() {
+        if (shown_) platform::showProgress("");
+    }
+    void step() {
+        ++done_;
+        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
+            platform::showProgress("sideview: read " + std::to_string(done_) + " of " + std::to_string(total_) +
+                                   " models");
+        }
+    }
+
+private:
+    std::size_t total_;
+    bool shown_;
+    std::size_t done_ = 0;
+};
+
+// What stands in the way of the page, where that can be told.
+std::string whyNotWritable(const std::string& path) {
+    switch (platform::pathKind(path)) {
+    case platform::PathKind::Folder:
+        return ": a folder is in the way";
+    case platform::PathKind::Device:
+        return ": a FIFO or device is in the way";
+    case platform::PathKind::NameTooLong:
+        return ": its name is too long";
+    default:
+        return "";
+    }
+}
+
+// The models of a folder in groups that are checked together: models whose
+// side files would share a name (ship.md3 and ship.MD3 where letter case
+// counts) are one group, so the check sees that they share; every other
+// model is a group of its own, so that no more than one group's models are
+// held at a time.
+std::vector<sidecheck::ModelFolder> groupsOf(const sidecheck::ModelFolder& folder) {
+    std::vector<sidecheck::ModelFolder> groups;
+    std::map<std::string, std::size_t> groupOf;
+    for (const std::string& name : folder.models) {
+        const auto [at, added] = groupOf.emplace(sidefile::sideFileName(name, "bounds"), groups.size());
+        if (added) {
+            groups.emplace_back();
+            groups.back().path = folder.path;
+        }
+        groups[at->second].models.push_back(name);
+    }
+    return groups;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::prepareStandardStreams();
+    bool recursive = false;
+    bool optionsEnd = false;
+    std::string page;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
+            paths.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnd = true;
+        } else if (argument == "-h" || argument == "--help") {
+            for (const char* line : kHelp) platform::printOut(line);
+            return kWritten;
+        } else if (argument == "-r" || argument == "--recursive") {
+            recursive = true;
+        } else if (argument == "-o" || argument == "--output") {
+            if (i + 1 == argc) return usageError(argument + " needs a file name");
+            if (!page.empty()) return usageError(argument + " given twice");
+            page = argv[++i];
+            if (page.empty()) return usageError(argument + " needs a file name");
+        } else {
+            return usageError("unknown option " + argument);
+        }
+    }
+    if (page.empty()) page = kDefaultPage;
+    // The tools take every "*.md3" for a model: a page of that name would be
+    // one to them, and writing it could replace a model.
+    if (platform::matchesPattern(page, "*.md3")) {
+        return usageError("will not write the page as " + page + ": the tools would take it for a model");
+    }
+
+    const sidecheck::Walk found = sidecheck::walkTree(paths, recursive);
+    if (!found.failedPath.empty()) return fail("cannot read " + found.failedPath + ": " + found.failure);
+    const std::size_t models = sidecheck::modelCount(found);
+    if (models == 0) {
+        std::string where;
+        for (const std::string& path : paths) where += " " + path;
+        return fail("no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
+                    (recursive ? " or below" : ""));
+    }
+
+    platform::OutputFile out;
+    if (!out.open(page)) return fail("cannot write " + page + whyNotWritable(page));
+    sideview::Page html;
+    bool written = true;
+    const auto write = [&out, &written](const std::string& text) {
+        written = out.write(text.data(), text.size()) && written;
+    };
+    write(html.begin(paths, recursive, found.folders.size(), models));
+    {
+        Progress progress(models);
+        for (const sidecheck::ModelFolder& folder : found.folders) {
+            for (const sidecheck::ModelFolder& group : groupsOf(folder)) {
+                std::vector<extentgen::Model> loaded;
+                const sidecheck::FolderCheck check =
+                    sidecheck::checkFolder(group, &loaded, [&progress] { progress.step(); });
+                for (std::size_t i = 0; i < check.models.size(); ++i) {
+                    write(html.model(group.models[i], check.models[i], loaded[i]));
+                }
+            }
+        }
+    }
+    write(html.end());
+    if (!(written && out.close())) return fail("cannot write " + page);
+    platform::printOut("wrote " + page + ": " + std::to_string(html.models()) +
+                       (html.models() == 1 ? " model" : " models"));
+    return kWritten;
+}

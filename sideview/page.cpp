@@ -207,9 +207,7 @@ void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefi
 void appendTagPicture(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
     const md3::Md3Tag& record = *tag.record;
     const double u = frame.u(view, record.origin), v = frame.v(view, record.origin);
-    out += "<g><title>";
-    out += tag.name;
-    out += "</title><circle class=\"p\" r=\"6\" cx=\"";
+    out += "<g><circle class=\"p\" r=\"6\" cx=\"";
     appendUnit(out, u);
     out += "\" cy=\"";
     appendUnit(out, v);
@@ -262,13 +260,19 @@ void appendTagPicture(std::string& out, const Frame& frame, View view, const Sho
             out += "l14 14m0-14l-14 14\"/>";
         }
     }
+    out += "</g>";
+}
+
+// A tag's name, above and to the right of its origin. The names of a view are
+// drawn before the tags themselves, so that no name's halo hides an axis.
+void appendTagLabel(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
     out += "<text class=\"l\" x=\"";
-    appendUnit(out, u + 10);
+    appendUnit(out, frame.u(view, tag.record->origin) + 14);
     out += "\" y=\"";
-    appendUnit(out, v - 10);
+    appendUnit(out, frame.v(view, tag.record->origin) - 14);
     out += "\">";
-    appendText(out, md3::nameOf(record.name), kLabelCharacters);
-    out += "</text></g>";
+    appendText(out, md3::nameOf(tag.record->name), kLabelCharacters);
+    out += "</text>";
 }
 
 void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds,
@@ -306,6 +310,9 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
     }
     const std::size_t boxes = std::min(bounds.objects.size(), kShownSurfaces);
     for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, frame, view, bounds.objects[i], i);
+    for (const ShownTag& tag : tags) {
+        if (tag.drawn) appendTagLabel(out, frame, view, tag);
+    }
     for (const ShownTag& tag : tags) {
         if (tag.drawn) appendTagPicture(out, frame, view, tag);
     }

@@ -30,8 +30,8 @@
 
 namespace sideview {
 
-constexpr std::size_t kShownSurfaces = 64;
-constexpr std::size_t kShownTags = 64;
+constexpr std::size_t kShownSurfaces = 32;
+constexpr std::size_t kShownTags = 32;
 
 // The colour of surface `index`'s box and its dash pattern (empty for a
 // solid line): eight colours, then the same with dashes.

@@ -23,10 +23,10 @@ md3::Md3Tag makeTag(const TagShape& tag, int frame) {
     copyName(record.name, tag.name);
     const float shift = 100.0f * static_cast<float>(frame);
     record.origin = md3::Vector3(tag.origin.x + shift, tag.origin.y + shift, tag.origin.z + shift);
-    // An identity orientation, with the frame in the last value so that the
-    // axis bytes differ between frames too.
-    const float axis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1.0f + static_cast<float>(frame)};
-    std::memcpy(record.axis, axis, sizeof axis);
+    // The tag's orientation, with the frame added to the last value so that
+    // the axis bytes differ between frames too.
+    std::memcpy(record.axis, tag.axis.data(), sizeof record.axis);
+    record.axis[8] += static_cast<float>(frame);
     return record;
 }
 

@@ -21,6 +21,8 @@ namespace md3test {
 struct TagShape {
     std::string name;
     md3::Vector3 origin;
+    // The x, y and z axis, three values each; the identity unless given.
+    std::array<float, 9> axis = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 struct SurfaceShape {

@@ -311,13 +311,17 @@ std::string wireframePath(const ModelEdges& edges, const Frame& frame, View view
     const double su = frame.scale() * axes.rightSign, sv = -frame.scale() * axes.upSign;
     const auto projectU = [&](const md3::Vector3& p) { return cu + su * component(p, axes.right); };
     const auto projectV = [&](const md3::Vector3& p) { return cv + sv * component(p, axes.up); };
-    // Rounded to the nearest unit, half a unit up; held within -480 and 960.
+    // Rounded to the nearest unit, half a unit up; held within a view's width
+    // beyond either side (what a view frames lies within it).
     const auto unit = [](double value) {
-        return static_cast<int>(std::min(std::max(value, -1.0 * kViewUnits), 2.0 * kViewUnits) + 1024.5) - 1024;
+        const double held = std::min(std::max(value, -1.0 * kViewUnits), 2.0 * kViewUnits);
+        return static_cast<int>(held + kViewUnits + 0.5) - kViewUnits;
     };
 
-    // Numbers lie within -480 and 960: at most five characters with their
-    // separator, so the path's length is known before it is written.
+    // Points and steps then have at most four digits: five characters with
+    // a separator or sign, so the path's length is known before it is
+    // written.
+    static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
     std::string path(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
     char* const begin = &path[0];
     char* at = begin;

@@ -39,7 +39,7 @@ enum class View { Front, Side, Top };
 constexpr int kViews = 3;
 constexpr View kAllViews[kViews] = {View::Front, View::Side, View::Top};
 
-constexpr int kViewPixels = 240;
+constexpr int kViewPixels = 300;
 constexpr int kViewUnits = 2 * kViewPixels;
 // Room kept free at each side of a view, in units, for the scale bar and
 // the names of the tags.

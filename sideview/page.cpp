@@ -266,12 +266,22 @@ void appendTagPicture(std::string& out, const Frame& frame, View view, const Sho
 // A tag's name, above and to the right of its origin. The names of a view are
 // drawn before the tags themselves, so that no name's halo hides an axis.
 void appendTagLabel(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
-    out += "<text class=\"l\" x=\"";
-    appendUnit(out, frame.u(view, tag.record->origin) + 14);
+    const std::string label = pageText(md3::nameOf(tag.record->name), kLabelCharacters);
+    // A name that would run past the view's right edge ends left of the
+    // origin instead. Its width is guessed from its length: a character of
+    // the labels' font is about 11 units wide on average.
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        if ((label[at] & 0xC0) != 0x80 && label[at] != '&' && label[at] != ';') ++characters;  // not inside one
+    }
+    const double u = frame.u(view, tag.record->origin);
+    const bool toTheLeft = u + 14 + 11.0 * static_cast<double>(characters) > kViewUnits - 4;
+    out += toTheLeft ? "<text class=\"l\" text-anchor=\"end\" x=\"" : "<text class=\"l\" x=\"";
+    appendUnit(out, toTheLeft ? u - 14 : u + 14);
     out += "\" y=\"";
     appendUnit(out, frame.v(view, tag.record->origin) - 14);
     out += "\">";
-    appendText(out, md3::nameOf(tag.record->name), kLabelCharacters);
+    out += label;
     out += "</text>";
 }
 
@@ -580,11 +590,12 @@ std::string Page::end() {
     // A long list is folded away, so that the pictures are near the top.
     std::string out = models_ <= kOpenList ? "</main>\n<nav><details open>" : "</main>\n<nav><details>";
     out += "<summary>" + plural(models_, "model", "models") + ": ";
-    if (refused_ == 0 && outOfDate_ == 0) {
-        out += "every side file is current";
+    if (refused_ > 0) out += plural(refused_, "refused by a tool", "refused by a tool");
+    if (refused_ > 0 && outOfDate_ > 0) out += ", ";
+    if (outOfDate_ > 0) {
+        out += plural(outOfDate_, "with a side file", "with side files") + " not as the tools would leave them";
     } else {
-        out += plural(refused_, "refused by a tool", "refused by a tool") + ", " +
-               plural(outOfDate_, "with a side file", "with side files") + " not as the tools would leave them";
+        out += refused_ > 0 ? "; every side file as the tools leave it" : "every side file is current";
     }
     out += "</summary>\n<ol>\n" + contents_ + "</ol></details></nav>\n</body>\n</html>\n";
     return out;

@@ -559,7 +559,9 @@ std::string Page::model(const std::string& name, const sidecheck::ModelCheck& ch
         const Frame frame(extentOf(bounds, model, tags));
         const ModelEdges edges = chooseEdges(model);
         out += "<div class=\"vs\">";
-        for (View view : kAllViews) appendView(out, view, frame, bounds, tags, wireframePath(edges, frame, view));
+        std::string paths[kViews];
+        wireframePaths(edges, frame, paths);
+        for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
         out += "</div>";
         if (edges.thinned) {
             out += "<p class=\"note\">Wireframe thinned to " + grouped(kEdgeBudget) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace sideview {
@@ -24,6 +25,8 @@ constexpr ViewAxes kViewAxes[kViews] = {
 const ViewAxes& axesOf(View view) { return kViewAxes[static_cast<int>(view)]; }
 
 float component(const md3::Vector3& point, int axis) { return axis == 0 ? point.x : axis == 1 ? point.y : point.z; }
+
+constexpr std::uint32_t kNone = ~std::uint32_t(0);
 
 // A fixed scramble of 64 bits (splitmix64's finalizer). The choice of edges
 // keeps those whose scrambled values are smallest: an even spread that does
@@ -71,70 +74,97 @@ std::size_t forEachEdge(const extentgen::Model& model, Use use) {
     return triangles;
 }
 
-// A set of a bounded number of entries, found by their scrambled values:
-// open addressing in a table of at least twice as many slots.
-template <typename Entry, typename Same>
-class SmallSet {
+// The edges met so far, told apart by their scrambled values (64 bits: two
+// edges of one model with the same value are too rare to matter; one of them
+// would be left out of the picture). Open addressing in a table of at least
+// twice as many slots as edges; the table is kept from model to model, and
+// only the slots a model used are cleared.
+class EdgeSet {
 public:
-    SmallSet(std::size_t most, Same same) : same_(same) {
+    void start(std::size_t most) {
         std::size_t size = 16;
         while (size < 2 * most) size *= 2;
-        slots_.assign(size, kEmpty);
+        if (slots_.size() < size) slots_.assign(size, 0);
         mask_ = size - 1;
     }
-    // The index of the entry that is the same as `entry`, adding it when
-    // there is none.
-    std::size_t find(const Entry& entry, std::uint64_t scrambled, bool& added) {
-        for (std::size_t slot = scrambled & mask_;; slot = (slot + 1) & mask_) {
-            if (slots_[slot] == kEmpty) {
-                slots_[slot] = entries.size();
-                entries.push_back(entry);
-                added = true;
-                return entries.size() - 1;
-            }
-            if (same_(entries[slots_[slot]], entry)) {
-                added = false;
-                return slots_[slot];
+    // True when the edge was not there yet.
+    bool add(std::uint64_t order) {
+        if (order == 0) order = 1;  // 0 marks a free slot
+        for (std::size_t slot = static_cast<std::size_t>(order) & mask_;; slot = (slot + 1) & mask_) {
+            if (slots_[slot] == order) return false;
+            if (slots_[slot] == 0) {
+                slots_[slot] = order;
+                used_.push_back(slot);
+                return true;
             }
         }
     }
-    std::vector<Entry> entries;  // in the order they were added
+    void clear() {
+        for (std::size_t slot : used_) slots_[slot] = 0;
+        used_.clear();
+    }
 
 private:
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-    Same same_;
-    std::vector<std::size_t> slots_;
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::size_t> used_;
     std::size_t mask_ = 0;
 };
+
+// The working memory of the wireframes, kept from model to model so that
+// a folder of models costs no fresh memory for each.
+struct Scratch {
+    std::vector<std::uint32_t> counts;
+    EdgeSet seen;
+    std::vector<EdgeKey> chosen;
+    std::vector<std::uint64_t> orders;
+    std::vector<std::size_t> base;
+    std::vector<std::uint32_t> idOf;  // kNone where no vertex is numbered
+    std::vector<std::uint32_t> ends;
+    std::vector<md3::Vector3> positions;
+    std::vector<std::uint32_t> first, incident, next, left;
+    std::vector<std::uint8_t> taken;
+    std::vector<std::array<int, 3>> units;
+};
+
+Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+}
 
 // Joins the edges into strokes: each starts where an odd number of edges is
 // left, where there is such a point, and goes on along edges not yet taken
 // for as long as it can. `ends` holds each edge's two points.
-void joinStrokes(const std::vector<std::size_t>& ends, const std::vector<md3::Vector3>& positions, ModelEdges& out) {
+void joinStrokes(const std::vector<std::uint32_t>& ends, const std::vector<md3::Vector3>& positions, ModelEdges& out) {
+    Scratch& work = scratch();
     const std::size_t points = positions.size(), edges = ends.size() / 2;
-    std::vector<std::size_t> first(points + 1, 0);
-    for (std::size_t end : ends) ++first[end + 1];
+    std::vector<std::uint32_t>& first = work.first;
+    first.assign(points + 1, 0);
+    for (std::uint32_t end : ends) ++first[end + 1];
     for (std::size_t i = 0; i < points; ++i) first[i + 1] += first[i];
-    std::vector<std::size_t> incident(ends.size());
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    std::vector<std::uint32_t>& incident = work.incident;
+    incident.resize(ends.size());
+    std::vector<std::uint32_t>& next = work.next;
+    next.assign(first.begin(), first.end() - 1);
     for (std::size_t e = 0; e < edges; ++e) {
-        incident[next[ends[2 * e]]++] = e;
-        incident[next[ends[2 * e + 1]]++] = e;
+        incident[next[ends[2 * e]]++] = static_cast<std::uint32_t>(e);
+        incident[next[ends[2 * e + 1]]++] = static_cast<std::uint32_t>(e);
     }
     next.assign(first.begin(), first.end() - 1);  // the first edge at a point not yet looked at
-    std::vector<std::size_t> left(points);
+    std::vector<std::uint32_t>& left = work.left;
+    left.resize(points);
     for (std::size_t i = 0; i < points; ++i) left[i] = first[i + 1] - first[i];
-    std::vector<bool> taken(edges, false);
+    std::vector<std::uint8_t>& taken = work.taken;
+    taken.assign(edges, 0);
 
     out.points.reserve(edges + edges / 2);
-    const auto stroke = [&](std::size_t at) {
+    const auto stroke = [&](std::uint32_t at) {
         out.points.push_back(positions[at]);
         for (;;) {
             while (next[at] < first[at + 1] && taken[incident[next[at]]]) ++next[at];
             if (next[at] == first[at + 1]) break;
-            const std::size_t e = incident[next[at]];
-            taken[e] = true;
-            const std::size_t to = ends[2 * e] == at ? ends[2 * e + 1] : ends[2 * e];
+            const std::uint32_t e = incident[next[at]];
+            taken[e] = 1;
+            const std::uint32_t to = ends[2 * e] == at ? ends[2 * e + 1] : ends[2 * e];
             --left[at];
             --left[to];
             out.points.push_back(positions[to]);
@@ -142,31 +172,42 @@ void joinStrokes(const std::vector<std::size_t>& ends, const std::vector<md3::Ve
         }
         out.strokeEnds.push_back(out.points.size());
     };
-    for (std::size_t i = 0; i < points; ++i) {
+    for (std::uint32_t i = 0; i < points; ++i) {
         if (left[i] % 2 == 1) stroke(i);
     }
-    for (std::size_t i = 0; i < points; ++i) {
+    for (std::uint32_t i = 0; i < points; ++i) {
         while (left[i] > 0) stroke(i);
     }
     out.edges = edges;
 }
 
 // Writes a number of a path at `at`, with the separator it needs: none
-// before a minus sign or after a command letter. Returns the end.
-char* putNumber(char* at, int value) {
+// before a minus sign or after a command letter. Returns the end. Numbers
+// of a path have at most four digits, most of them one or two.
+inline char* putNumber(char* at, int value) {
+    static const char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
     if (value < 0) {
         *at++ = '-';
+        value = -value;
     } else if (at[-1] >= '0' && at[-1] <= '9') {
         *at++ = ' ';
     }
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) *at++ = digits[--count];
+    if (value < 10) {
+        *at++ = static_cast<char>('0' + value);
+    } else if (value < 100) {
+        std::memcpy(at, kPairs + 2 * value, 2);
+        at += 2;
+    } else if (value < 1000) {
+        *at++ = static_cast<char>('0' + value / 100);
+        std::memcpy(at, kPairs + 2 * (value % 100), 2);
+        at += 2;
+    } else {
+        std::memcpy(at, kPairs + 2 * (value / 100), 2);
+        std::memcpy(at + 2, kPairs + 2 * (value % 100), 2);
+        at += 4;
+    }
     return at;
 }
 
@@ -232,6 +273,7 @@ double Frame::towardViewer(View view, const md3::Vector3& direction) {
 }
 
 ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget) {
+    Scratch& work = scratch();
     ModelEdges result;
     std::size_t faces = 0;
     for (const extentgen::ModelObject& object : model.objects) faces += object.faces.size();
@@ -245,7 +287,8 @@ ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget) {
     std::size_t candidates = 3 * faces;
     constexpr int kRangeBits = 12;
     if (3 * faces > budget) {
-        std::vector<std::size_t> counts(std::size_t(1) << kRangeBits, 0);
+        std::vector<std::uint32_t>& counts = work.counts;
+        counts.assign(std::size_t(1) << kRangeBits, 0);
         forEachEdge(model, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
         std::size_t sum = 0, range = 0;
         while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
@@ -255,104 +298,112 @@ ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget) {
 
     // Second pass: the candidate edges, each once, in the order of the
     // triangles.
-    struct Edge {
-        std::uint32_t object, a, b;
-        std::uint64_t order;
-    };
-    const auto sameEdge = [](const Edge& x, const Edge& y) { return x.object == y.object && x.a == y.a && x.b == y.b; };
-    SmallSet<Edge, decltype(sameEdge)> edges(candidates, sameEdge);
-    result.triangles = forEachEdge(model, [&edges, below](const EdgeKey& edge) {
-        if (edge.order >= below) return;
-        bool added = false;
-        edges.find({edge.object, edge.a, edge.b, edge.order}, edge.order, added);
+    std::vector<EdgeKey>& chosen = work.chosen;
+    chosen.clear();
+    work.seen.start(candidates);
+    result.triangles = forEachEdge(model, [&](const EdgeKey& edge) {
+        if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
     });
-    std::vector<Edge>& chosen = edges.entries;
+    work.seen.clear();
     result.thinned = below != ~std::uint64_t(0);
     // More than the budget: those with the smallest values, in their order.
     if (chosen.size() > budget) {
-        std::vector<std::uint64_t> orders(chosen.size());
+        std::vector<std::uint64_t>& orders = work.orders;
+        orders.resize(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) orders[i] = chosen[i].order;
         std::nth_element(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(budget - 1), orders.end());
         const std::uint64_t limit = orders[budget - 1];
         std::size_t kept = 0;
-        for (const Edge& edge : chosen) {
+        for (const EdgeKey& edge : chosen) {
             if (edge.order <= limit && kept < budget) chosen[kept++] = edge;
         }
         chosen.resize(kept);
         result.thinned = true;
     }
 
-    // The vertices the edges join, each once.
-    struct Vertex {
-        std::uint32_t object, index;
-    };
-    const auto sameVertex = [](const Vertex& x, const Vertex& y) { return x.object == y.object && x.index == y.index; };
-    SmallSet<Vertex, decltype(sameVertex)> vertices(2 * chosen.size(), sameVertex);
-    std::vector<std::size_t> ends;
-    ends.reserve(2 * chosen.size());
-    std::vector<md3::Vector3> positions;
-    for (const Edge& edge : chosen) {
+    // The vertices the edges join, each once: numbered in the order they
+    // are met, found by where they stand among all the model's vertices.
+    std::vector<std::size_t>& base = work.base;
+    base.assign(model.objects.size() + 1, 0);
+    for (std::size_t o = 0; o < model.objects.size(); ++o) base[o + 1] = base[o] + model.objects[o].vertices.size();
+    std::vector<std::uint32_t>& idOf = work.idOf;
+    if (!chosen.empty() && idOf.size() < base.back()) idOf.resize(base.back(), kNone);
+    std::vector<std::uint32_t>& ends = work.ends;
+    ends.clear();
+    std::vector<md3::Vector3>& positions = work.positions;
+    positions.clear();
+    for (const EdgeKey& edge : chosen) {
         for (std::uint32_t index : {edge.a, edge.b}) {
-            bool added = false;
-            ends.push_back(
-                vertices.find({edge.object, index}, scramble(std::uint64_t(edge.object) << 32 | index), added));
-            if (added) positions.push_back(model.objects[edge.object].vertices[index]);
+            std::uint32_t& id = idOf[base[edge.object] + index];
+            if (id == kNone) {
+                id = static_cast<std::uint32_t>(positions.size());
+                positions.push_back(model.objects[edge.object].vertices[index]);
+            }
+            ends.push_back(id);
         }
+    }
+    for (const EdgeKey& edge : chosen) {
+        idOf[base[edge.object] + edge.a] = kNone;
+        idOf[base[edge.object] + edge.b] = kNone;
     }
     joinStrokes(ends, positions, result);
     return result;
 }
 
-std::string wireframePath(const ModelEdges& edges, const Frame& frame, View view) {
-    // u = cu + su * p[right] and v = cv + sv * p[up], in whole units.
-    const ViewAxes& axes = axesOf(view);
-    const md3::Vector3 origin(0, 0, 0);
-    const double cu = frame.u(view, origin), cv = frame.v(view, origin);
-    const double su = frame.scale() * axes.rightSign, sv = -frame.scale() * axes.upSign;
-    const auto projectU = [&](const md3::Vector3& p) { return cu + su * component(p, axes.right); };
-    const auto projectV = [&](const md3::Vector3& p) { return cv + sv * component(p, axes.up); };
-    // Rounded to the nearest unit, half a unit up; held within a view's width
-    // beyond either side (what a view frames lies within it).
-    const auto unit = [](double value) {
-        const double held = std::min(std::max(value, -1.0 * kViewUnits), 2.0 * kViewUnits);
-        return static_cast<int>(held + kViewUnits + 0.5) - kViewUnits;
+void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]) {
+    // Each point rounded once to whole units from the views' centre along
+    // each model axis: every view's points are two of them, turned its way.
+    // Held within a view's width beyond either side (what a view frames lies
+    // within it).
+    const double reach = 1.5 * kViewUnits;
+    const auto unit = [&](double value) {
+        const double held = std::min(std::max(value * frame.scale(), -reach), reach);
+        return static_cast<int>(held + reach + 0.5) - static_cast<int>(reach);
     };
-
-    // Points and steps then have at most four digits: five characters with
-    // a separator or sign, so the path's length is known before it is
-    // written.
-    static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
-    std::string path(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
-    char* const begin = &path[0];
-    char* at = begin;
-    std::size_t from = 0;
-    for (std::size_t end : edges.strokeEnds) {
-        const md3::Vector3& start = edges.points[from];
-        const int u0 = unit(projectU(start));
-        const int v0 = unit(projectV(start));
-        int lastU = u0, lastV = v0;
-        bool begun = false;
-        for (std::size_t i = from + 1; i < end; ++i) {
-            const md3::Vector3& p = edges.points[i];
-            const int u = unit(projectU(p));
-            const int v = unit(projectV(p));
-            if (u == lastU && v == lastV) continue;
-            if (!begun) {
-                *at++ = 'M';
-                at = putNumber(at, u0);
-                at = putNumber(at, v0);
-                *at++ = 'l';
-                begun = true;
-            }
-            at = putNumber(at, u - lastU);
-            at = putNumber(at, v - lastV);
-            lastU = u;
-            lastV = v;
-        }
-        from = end;
+    std::vector<std::array<int, 3>>& units = scratch().units;
+    units.resize(edges.points.size());
+    for (std::size_t i = 0; i < edges.points.size(); ++i) {
+        const md3::Vector3& p = edges.points[i];
+        units[i] = {unit(double(p.x) - frame.middle(0)), unit(double(p.y) - frame.middle(1)),
+                    unit(double(p.z) - frame.middle(2))};
     }
-    path.resize(static_cast<std::size_t>(at - begin));
-    return path;
+
+    // Points and steps have at most four digits: five characters with a
+    // separator or sign, so a path's length is known before it is written.
+    static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
+    for (View view : kAllViews) {
+        const ViewAxes& axes = axesOf(view);
+        const int half = kViewUnits / 2;
+        std::string& path = paths[static_cast<int>(view)];
+        path.assign(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
+        char* const begin = &path[0];
+        char* at = begin;
+        std::size_t from = 0;
+        for (std::size_t end : edges.strokeEnds) {
+            const int u0 = half + axes.rightSign * units[from][axes.right];
+            const int v0 = half - axes.upSign * units[from][axes.up];
+            int lastU = u0, lastV = v0;
+            bool begun = false;
+            for (std::size_t i = from + 1; i < end; ++i) {
+                const int u = half + axes.rightSign * units[i][axes.right];
+                const int v = half - axes.upSign * units[i][axes.up];
+                if (u == lastU && v == lastV) continue;
+                if (!begun) {
+                    *at++ = 'M';
+                    at = putNumber(at, u0);
+                    at = putNumber(at, v0);
+                    *at++ = 'l';
+                    begun = true;
+                }
+                at = putNumber(at, u - lastU);
+                at = putNumber(at, v - lastV);
+                lastU = u;
+                lastV = v;
+            }
+            from = end;
+        }
+        path.resize(static_cast<std::size_t>(at - begin));
+    }
 }
 
 const char* viewName(View view) {

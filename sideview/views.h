@@ -76,6 +76,8 @@ public:
     static double towardViewer(View view, const md3::Vector3& direction);
     // View units per model unit.
     double scale() const { return scale_; }
+    // What the views centre, along model axis 0 (x), 1 (y) or 2 (z).
+    double middle(int axis) const { return middle_[axis]; }
 
 private:
     double scale_ = 1;
@@ -97,8 +99,9 @@ struct ModelEdges {
 // A triangle that names a vertex the surface does not have is left out.
 ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget = kEdgeBudget);
 
-// The strokes as the view shows them: the d attribute of an SVG path.
-std::string wireframePath(const ModelEdges& edges, const Frame& frame, View view);
+// The strokes as each view shows them: the d attribute of an SVG path, one
+// for each view, in the order of kAllViews.
+void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]);
 
 // "front", "side", "top".
 const char* viewName(View view);

@@ -206,6 +206,12 @@ std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> segmentsOf(cons
     return segments;
 }
 
+std::string pathOf(const sideview::ModelEdges& edges, const sideview::Frame& frame, View view) {
+    std::string paths[sideview::kViews];
+    sideview::wireframePaths(edges, frame, paths);
+    return paths[static_cast<int>(view)];
+}
+
 // Two triangles that share an edge: five edges, each drawn once.
 TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     ModelShape shape;
@@ -225,7 +231,7 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     // Front view: y to the right, z up; the square fills the view within
     // its margins.
     const int lo = sideview::kViewMargin, hi = sideview::kViewUnits - sideview::kViewMargin;
-    const auto segments = segmentsOf(sideview::wireframePath(edges, frame, View::Front));
+    const auto segments = segmentsOf(pathOf(edges, frame, View::Front));
     EXPECT_EQ(segments, (std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>>{
                             {{lo, lo}, {lo, hi}},  // y = 0
                             {{lo, lo}, {hi, lo}},  // z = 1
@@ -235,7 +241,7 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
                         }));
     // Seen end on, from the side, the square is a line: the edges along y
     // come to nothing and are left out.
-    auto side = segmentsOf(sideview::wireframePath(edges, frame, View::Side));
+    auto side = segmentsOf(pathOf(edges, frame, View::Side));
     EXPECT_EQ(side.size(), 3u);
     side.erase(std::unique(side.begin(), side.end()), side.end());
     EXPECT_EQ(side.size(), 1u);
@@ -258,7 +264,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     extent.add(Vector3(0, 0, 0));
     extent.add(Vector3(0, 40, 40));
     const sideview::Frame frame(extent);
-    const auto segments = segmentsOf(sideview::wireframePath(edges, frame, View::Front));
+    const auto segments = segmentsOf(pathOf(edges, frame, View::Front));
     EXPECT_EQ(segments.size(), edges.edges);
     // Every quarter of the grid has its share.
     int quarters[4] = {};
@@ -277,7 +283,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
     const extentgen::Model other = loaded(shuffled);
     const sideview::ModelEdges again = sideview::chooseEdges(other, budget);
-    EXPECT_EQ(segmentsOf(sideview::wireframePath(again, frame, View::Front)), segments);
+    EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
 }
 
 // A section for each model of the catalogue, as sideview makes it.

@@ -2,9 +2,15 @@
 // every folder below them) with their boxes and tags, for those who would
 // rather look than read numbers. The models are found as sidecheck finds
 // them and worked out by the tools' own code; each is read once, and the
-// page is the only file written, replaced whole as a side file is.
+// page is the only file written, replaced whole as a side file is. One
+// thread reads the models while another draws those read before.
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "extentgen/model.h"
@@ -120,6 +126,78 @@ std::vector<sidecheck::ModelFolder> groupsOf(const sidecheck::ModelFolder& folde
     return groups;
 }
 
+// One model, checked, on its way to the page.
+struct Checked {
+    std::string name;
+    sidecheck::ModelCheck check;
+    extentgen::Model model;
+};
+using Batch = std::vector<Checked>;
+
+// The memory a loaded model holds, about.
+std::size_t heldBy(const extentgen::Model& model) {
+    std::size_t bytes = model.tags.size() * sizeof(md3::Md3Tag);
+    for (const extentgen::ModelObject& object : model.objects) {
+        bytes += object.vertices.size() * sizeof(md3::Vector3) +
+                 object.texCoords.size() * sizeof(extentgen::TexCoord2) + object.faces.size() * sizeof(extentgen::Face);
+    }
+    return bytes;
+}
+
+// A batch is handed over once it holds this many models or bytes.
+constexpr std::size_t kBatchModels = 32;
+constexpr std::size_t kBatchBytes = 4 << 20;
+// After a model that holds more than this, the next is read only once it is
+// drawn: a large model is never held beside another.
+constexpr std::size_t kLargeModel = 16 << 20;
+
+// Hands batches of checked models from the thread that reads them to the
+// thread that draws them, in order, so that reading models and drawing them
+// go on side by side. In batches, so that the two threads seldom wait for
+// each other, and at most two waiting, so that the memory they hold stays
+// small.
+class Handover {
+public:
+    // Waits while two batches wait, then hands `batch` over.
+    void give(Batch&& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < 2; });
+        waiting_.push_back(std::move(batch));
+        changed_.notify_all();
+    }
+    // Waits until every batch handed over is drawn.
+    void waitUntilDrawn() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.empty() && !drawing_; });
+    }
+    void finish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // The next batch, or false when there is none left. The batch taken
+    // before counts as drawn.
+    bool take(Batch& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        drawing_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !waiting_.empty() || finished_; });
+        if (waiting_.empty()) return false;
+        batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        drawing_ = true;
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> waiting_;
+    bool drawing_ = false;
+    bool finished_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,18 +251,41 @@ int main(int argc, char** argv) {
         written = out.write(text.data(), text.size()) && written;
     };
     write(html.begin(paths, recursive, found.folders.size(), models));
+    // This thread reads and checks the models; another draws them and
+    // writes their sections, in the same order.
+    Handover handover;
+    std::thread drawer([&handover, &html, &write] {
+        Batch batch;
+        while (handover.take(batch)) {
+            for (const Checked& model : batch) write(html.model(model.name, model.check, model.model));
+        }
+    });
     {
         Progress progress(models);
+        Batch batch;
+        std::size_t batchBytes = 0;
         for (const sidecheck::ModelFolder& folder : found.folders) {
             for (const sidecheck::ModelFolder& group : groupsOf(folder)) {
                 std::vector<extentgen::Model> loaded;
-                const sidecheck::FolderCheck check =
-                    sidecheck::checkFolder(group, &loaded, [&progress] { progress.step(); });
+                sidecheck::FolderCheck check = sidecheck::checkFolder(group, &loaded, [&progress] { progress.step(); });
+                bool large = false;
                 for (std::size_t i = 0; i < check.models.size(); ++i) {
-                    write(html.model(group.models[i], check.models[i], loaded[i]));
+                    const std::size_t bytes = heldBy(loaded[i]);
+                    large = large || bytes > kLargeModel;
+                    batchBytes += bytes;
+                    batch.push_back({group.models[i], std::move(check.models[i]), std::move(loaded[i])});
+                }
+                if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
+                    handover.give(std::move(batch));
+                    batch.clear();
+                    batchBytes = 0;
+                    if (large) handover.waitUntilDrawn();
                 }
             }
         }
+        handover.give(std::move(batch));
+        handover.finish();
+        drawer.join();
     }
     write(html.end());
     if (!(written && out.close())) return fail("cannot write " + page);

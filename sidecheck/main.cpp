@@ -123,7 +123,7 @@ bool walk(const std::vector<std::string>& paths, bool recursive, sidecheck::Walk
 void update(const sidecheck::Walk& walk) {
     Progress progress("updating", sidecheck::modelCount(walk));
     for (const sidecheck::ModelFolder& folder : walk.folders) {
-        sidecheck::checkFolder(folder, [&progress](const sidecheck::ModelCheck& model, const extentgen::Model&) {
+        sidecheck::checkFolder(folder, [&progress](sidecheck::ModelCheck& model, extentgen::Model&) {
             progress.step();
             for (const auto& [side, outcome] :
                  {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         Progress progress("checked", sidecheck::modelCount(found));
         for (const sidecheck::ModelFolder& folder : found.folders) {
             const sidecheck::FolderCheck check = sidecheck::checkFolder(
-                folder, [&progress](const sidecheck::ModelCheck&, const extentgen::Model&) { progress.step(); });
+                folder, [&progress](sidecheck::ModelCheck&, extentgen::Model&) { progress.step(); });
             progress.hide();
             for (const sidecheck::Finding& finding : check.findings) platform::printOut(finding.line);
             tally.add(check);

@@ -65,6 +65,7 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
 
 ModelCheck checkModel(const std::string& folder, const std::string& name, extentgen::Model* loaded) {
     ModelCheck check;
+    check.name = name;
     check.path = platform::joinPath(folder, name);
     // Both tools' code reads the one open model.
     platform::InputFile model;

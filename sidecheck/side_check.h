@@ -42,6 +42,7 @@ struct SideFileCheck {
 // The verdict on one model: each tool's outcome and where its side file
 // stands.
 struct ModelCheck {
+    std::string name;  // the model's name, as the tools find it in its folder
     std::string path;  // the model's path
     sidefile::Outcome bounds;
     sidefile::Outcome tag;
@@ -66,9 +67,9 @@ struct FolderCheck {
 
 // Hands each model's check, and the bounds tool's model of it (empty for a
 // model it refuses), to whoever wants more than the findings, as soon as the
-// model is checked. Neither is kept afterwards: a check holds one model at a
-// time.
-using ModelReport = std::function<void(const ModelCheck& check, const extentgen::Model& model)>;
+// model is checked; the receiver may take both (move them). Neither is kept
+// afterwards: a check holds one model at a time.
+using ModelReport = std::function<void(ModelCheck& check, extentgen::Model& model)>;
 
 // Checks every model of `folder` and the side files around them.
 FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr);

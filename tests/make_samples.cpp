@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     };
     bool ok = save("ship.md3", md3test::buildModel(md3test::sampleShip()).bytes) &&
               save("crate.md3", md3test::buildModel(md3test::sampleCrate()).bytes) &&
+              // A model that looks like one, for the preview page.
+              save("cannon.md3", md3test::buildModel(md3test::sampleCannon()).bytes) &&
               // Not a model at all: shows how a bad file is reported.
               save("broken.md3", std::string("this file is too short to hold a model header\n"));
     return ok ? 0 : 1;

@@ -36,6 +36,7 @@ std::string defaultCommand(const std::string& tool) {
     if (tool == "extentgen") return EXTENTGEN_BINARY;
     if (tool == "attachgen") return ATTACHGEN_BINARY;
     if (tool == "sidecheck") return SIDECHECK_BINARY;
+    if (tool == "sideview") return SIDEVIEW_BINARY;
     throw std::invalid_argument("unknown tool " + tool);
 }
 
@@ -43,6 +44,7 @@ const char* settingFor(const std::string& tool) {
     if (tool == "extentgen") return "EXTENTGEN_COMMAND";
     if (tool == "attachgen") return "ATTACHGEN_COMMAND";
     if (tool == "sidecheck") return "SIDECHECK_COMMAND";
+    if (tool == "sideview") return "SIDEVIEW_COMMAND";
     throw std::invalid_argument("unknown tool " + tool);
 }
 

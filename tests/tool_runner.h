@@ -3,9 +3,10 @@
 // terminal, so a key wait ends at once.
 //
 // The command that starts each tool comes from a setting (EXTENTGEN_COMMAND,
-// ATTACHGEN_COMMAND, SIDECHECK_COMMAND: words separated by spaces) and
-// defaults to the tool built with the tests, so the same cases can run against
-// another build of the tools, such as a Windows build under an emulator.
+// ATTACHGEN_COMMAND, SIDECHECK_COMMAND, SIDEVIEW_COMMAND: words separated by
+// spaces) and defaults to the tool built with the tests, so the same cases
+// can run against another build of the tools, such as a Windows build under
+// an emulator.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,8 @@ struct ToolRun {
 
 enum class Streams { Separate, Merged };
 
-// The words of the command that starts `tool` ("extentgen", "attachgen" or
-// "sidecheck").
+// The words of the command that starts `tool` ("extentgen", "attachgen",
+// "sidecheck" or "sideview").
 std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);

@@ -1,6 +1,7 @@
 #include "testsupport/md3_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,10 +24,10 @@ md3::Md3Tag makeTag(const TagShape& tag, int frame) {
     copyName(record.name, tag.name);
     const float shift = 100.0f * static_cast<float>(frame);
     record.origin = md3::Vector3(tag.origin.x + shift, tag.origin.y + shift, tag.origin.z + shift);
-    // An identity orientation, with the frame in the last value so that the
-    // axis bytes differ between frames too.
-    const float axis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1.0f + static_cast<float>(frame)};
-    std::memcpy(record.axis, axis, sizeof axis);
+    // The tag's orientation, with the frame added to the last value so that
+    // the axis bytes differ between frames too.
+    std::memcpy(record.axis, tag.axis.data(), sizeof record.axis);
+    record.axis[8] += static_cast<float>(frame);
     return record;
 }
 
@@ -167,6 +168,120 @@ ModelShape sampleCrate() {
                    {-512, 512, 1024}}};
     box.triangles = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
     shape.surfaces = {box};
+    return shape;
+}
+
+namespace {
+
+// A surface built up from points in model units and triangles between them.
+class Mesh {
+public:
+    explicit Mesh(std::string name) { surface_.name = std::move(name); }
+    int point(double x, double y, double z) {
+        const auto stored = [](double value) { return static_cast<std::int16_t>(std::lround(value * 64)); };
+        points_.push_back({stored(x), stored(y), stored(z)});
+        return static_cast<int>(points_.size()) - 1;
+    }
+    void triangle(int a, int b, int c) { surface_.triangles.push_back({a, b, c}); }
+    void quad(int a, int b, int c, int d) {
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
+    // A prism: the outline (x, z) at y from `y0` to `y1`, sides and ends.
+    void prism(const std::vector<std::array<double, 2>>& outline, double y0, double y1) {
+        const int n = static_cast<int>(outline.size());
+        const int first = static_cast<int>(points_.size());
+        for (double y : {y0, y1}) {
+            for (const auto& p : outline) point(p[0], y, p[1]);
+        }
+        for (int i = 0; i < n; ++i) quad(first + i, first + (i + 1) % n, first + n + (i + 1) % n, first + n + i);
+        for (int i = 1; i + 1 < n; ++i) {
+            triangle(first, first + i, first + i + 1);
+            triangle(first + n, first + n + i + 1, first + n + i);
+        }
+    }
+    SurfaceShape done() {
+        surface_.frames = {points_};
+        return surface_;
+    }
+
+private:
+    SurfaceShape surface_;
+    std::vector<std::array<std::int16_t, 3>> points_;
+};
+
+}  // namespace
+
+ModelShape sampleCannon() {
+    const double pi = 3.14159265358979323846;
+    const double elevation = 12 * pi / 180, c = std::cos(elevation), s = std::sin(elevation);
+    const double pivotHeight = 21;
+    // The barrel, along x before it is raised about the trunnions at the
+    // origin of its own: (x along the barrel, radius) from breech to muzzle.
+    const std::vector<std::array<double, 2>> profile = {{-19, 0},   {-18.5, 2}, {-17, 2.6},  {-16, 1.6}, {-15, 5.6},
+                                                        {-13, 6.2}, {-4, 5.8},  {0, 5.6},    {18, 4.6},  {30, 4.1},
+                                                        {32, 4.9},  {34, 5.0},  {34.5, 4.2}, {34.5, 2.2}};
+    const int around = 14;
+    Mesh barrel("barrel");
+    std::vector<std::vector<int>> rings;
+    for (const auto& [along, radius] : profile) {
+        std::vector<int> ring;
+        for (int k = 0; k < around; ++k) {
+            const double angle = 2 * pi * k / around;
+            const double y = radius * std::cos(angle), z = radius * std::sin(angle);
+            ring.push_back(barrel.point(along * c - z * s, y, pivotHeight + along * s + z * c));
+        }
+        rings.push_back(ring);
+    }
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
+        for (int k = 0; k < around; ++k) {
+            barrel.quad(rings[r][k], rings[r][(k + 1) % around], rings[r + 1][(k + 1) % around], rings[r + 1][k]);
+        }
+    }
+    const int back = barrel.point(-19 * c, 0, pivotHeight - 19 * s);
+    for (int k = 0; k < around; ++k) barrel.triangle(back, rings.front()[(k + 1) % around], rings.front()[k]);
+
+    // The carriage: two stepped cheeks, the axle tree and the trail.
+    Mesh carriage("carriage");
+    const std::vector<std::array<double, 2>> cheek = {{-24, 6}, {12, 6},  {12, 16},  {6, 21},
+                                                      {-4, 21}, {-8, 17}, {-16, 15}, {-24, 11}};
+    carriage.prism(cheek, 6, 9);
+    carriage.prism(cheek, -9, -6);
+    carriage.prism({{-3, 7}, {3, 7}, {3, 11}, {-3, 11}}, -14, 14);
+    carriage.prism({{-46, 0}, {-42, 0}, {-22, 6}, {-22, 11}, {-26, 11}}, -4, 4);
+
+    // Two wheels on the axle: a rim of 16 sides, and a spoke at every
+    // other side.
+    Mesh wheels("wheels");
+    const int spokes = 16;
+    for (double side : {1.0, -1.0}) {
+        const int hub = wheels.point(0, side * 15, 10);
+        std::vector<int> inner, outer;
+        for (double y : {side * 11.5, side * 13.5}) {
+            for (int k = 0; k < spokes; ++k) {
+                const double angle = 2 * pi * k / spokes;
+                inner.push_back(wheels.point(8.5 * std::cos(angle), y, 10 + 8.5 * std::sin(angle)));
+                outer.push_back(wheels.point(10 * std::cos(angle), y, 10 + 10 * std::sin(angle)));
+            }
+        }
+        for (int k = 0; k < spokes; ++k) {
+            const int next = (k + 1) % spokes;
+            wheels.quad(outer[k], outer[next], outer[spokes + next], outer[spokes + k]);
+            wheels.quad(inner[k], inner[next], inner[spokes + next], inner[spokes + k]);
+            wheels.quad(outer[k], outer[next], inner[next], inner[k]);
+            wheels.quad(outer[spokes + k], outer[spokes + next], inner[spokes + next], inner[spokes + k]);
+            if (k % 2 == 0) wheels.triangle(hub, inner[spokes + k], inner[spokes + next]);
+        }
+    }
+
+    ModelShape shape;
+    shape.surfaces = {barrel.done(), carriage.done(), wheels.done()};
+    const double muzzle = 34.5;
+    shape.tags = {
+        {"tag_muzzle",
+         md3::Vector3(static_cast<float>(muzzle * c), 0, static_cast<float>(pivotHeight + muzzle * s)),
+         {static_cast<float>(c), 0, static_cast<float>(s), 0, 1, 0, static_cast<float>(-s), 0, static_cast<float>(c)}},
+        {"tag_limber", md3::Vector3(-45, 0, 1), {-1, 0, 0, 0, -1, 0, 0, 0, 1}}};
     return shape;
 }
 

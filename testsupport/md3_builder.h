@@ -21,6 +21,8 @@ namespace md3test {
 struct TagShape {
     std::string name;
     md3::Vector3 origin;
+    // The x, y and z axis, three values each; the identity unless given.
+    std::array<float, 9> axis = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 struct SurfaceShape {
@@ -99,5 +101,10 @@ static_assert(kVersion == offsetof(md3::Md3Header, version) && kNumOfFrames == o
 // need "a good model" and for the sample folder.
 ModelShape sampleShip();
 ModelShape sampleCrate();
+// A field cannon that looks like one, for the sample folder and the picture
+// of the preview page: a barrel turned on a lathe and raised 12 degrees, a
+// carriage with its trail, two wheels; a tag at the muzzle along the barrel
+// and one at the end of the trail, turned to face back.
+ModelShape sampleCannon();
 
 }  // namespace md3test

@@ -1,0 +1,29 @@
+// Names as text of the preview page. File names, surface names and tag names
+// come from outside: any bytes at all. Here they become text that a browser
+// shows as characters and never reads as markup, whatever they hold:
+//   - the five characters that mean something in HTML (& < > " ') become
+//     character references, so a name can neither open nor close an element
+//     nor leave an attribute value;
+//   - bytes that are not UTF-8 (a stray byte, an overlong or cut-short
+//     sequence, an encoded surrogate, a value past U+10FFFF), and control
+//     characters (U+0000 to U+001F, U+007F to U+009F), become U+FFFD, one for
+//     each byte that is not part of a valid character, so that the page is
+//     UTF-8 throughout, as it declares.
+// The result is safe in element content and in a quoted attribute value, in
+// HTML and in inline SVG alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace sideview {
+
+constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+
+// Appends `bytes` to `out` as page text. With `maxCharacters`, a name longer
+// than that is cut after as many characters and ends in "…".
+void appendText(std::string& out, const std::string& bytes, std::size_t maxCharacters = kWhole);
+
+std::string pageText(const std::string& bytes, std::size_t maxCharacters = kWhole);
+
+}  // namespace sideview

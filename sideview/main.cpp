@@ -1,0 +1,276 @@
+// sideview: one HTML page that shows the models of folders (and, with -r, of
+// every folder below them) with their boxes and tags, for those who would
+// rather look than read numbers. The models are found as sidecheck finds
+// them and worked out by the tools' own code; each is read once, and the
+// page is the only file written, replaced whole as a side file is. One
+// thread reads the models while another draws those read before.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "extentgen/model.h"
+#include "platform/arguments.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/pattern.h"
+#include "sidecheck/side_check.h"
+#include "sidecheck/tree_walk.h"
+#include "sidefile/records.h"
+#include "sideview/page.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kWritten = 0;
+constexpr int kCannotWrite = 2;
+
+const char* const kDefaultPage = "preview.html";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
+
+const char* const kHelp[] = {
+    kUsage,
+    "",
+    "Writes one HTML page that shows every MD3 model of each PATH (default: the",
+    "current folder): three views (front, side, top) of its first animation frame,",
+    "each surface's box as extentgen writes it, in a colour of the surface's own,",
+    "and each tag's origin and axes (x red, y green, z blue), with the numbers",
+    "beside them and a scale. Models that a tool refuses are listed with the",
+    "tool's reason, and side files that are missing or stale are marked. The",
+    "models are found as the tools find them (\"*.md3\", letter case ignored) and",
+    "each is read once. The page needs nothing else to open in a browser: no",
+    "network, no script, no other file.",
+    "",
+    "  -r, --recursive    also show every folder below each PATH (links to folders",
+    "                     are not followed)",
+    "  -o, --output FILE  write the page to FILE (default: preview.html in the",
+    "                     current folder); it is replaced whole. A FILE named",
+    "                     *.md3 is refused: the tools would take it for a model",
+    "  -h, --help         show this text",
+    "",
+    "One line on standard output when the page is written:",
+    "  wrote FILE: N models",
+    "While it works on a terminal, a line on standard error shows how far it has",
+    "come.",
+    "",
+    "Exit status:",
+    "  0  the page is written",
+    "  2  a folder cannot be read, the arguments are wrong, no model was found, or",
+    "     the page cannot be written",
+};
+
+int fail(const std::string& message) {
+    platform::printErr("sideview: " + message);
+    return kCannotWrite;
+}
+
+int usageError(const std::string& message) {
+    fail(message);
+    platform::printErr(kUsage);
+    return kCannotWrite;
+}
+
+// Shows how far the work has come, on a terminal only.
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), shown_(platform::errIsTerminal()) {}
+    ~Progress() {
+        if (shown_) platform::showProgress("");
+    }
+    void step() {
+        ++done_;
+        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
+            platform::showProgress("sideview: read " + std::to_string(done_) + " of " + std::to_string(total_) +
+                                   " models");
+        }
+    }
+
+private:
+    std::size_t total_;
+    bool shown_;
+    std::size_t done_ = 0;
+};
+
+// What stands in the way of the page, where that can be told.
+std::string whyNotWritable(const std::string& path) {
+    switch (platform::pathKind(path)) {
+    case platform::PathKind::Folder:
+        return ": a folder is in the way";
+    case platform::PathKind::Device:
+        return ": a FIFO or device is in the way";
+    case platform::PathKind::NameTooLong:
+        return ": its name is too long";
+    default:
+        return "";
+    }
+}
+
+// One model, checked, on its way to the page.
+struct Checked {
+    std::string name;
+    sidecheck::ModelCheck check;
+    extentgen::Model model;
+};
+using Batch = std::vector<Checked>;
+
+// The memory a loaded model holds, about.
+std::size_t heldBy(const extentgen::Model& model) {
+    std::size_t bytes = model.tags.size() * sizeof(md3::Md3Tag);
+    for (const extentgen::ModelObject& object : model.objects) {
+        bytes += object.vertices.size() * sizeof(md3::Vector3) +
+                 object.texCoords.size() * sizeof(extentgen::TexCoord2) + object.faces.size() * sizeof(extentgen::Face);
+    }
+    return bytes;
+}
+
+// A batch is handed over once it holds this many models or bytes.
+constexpr std::size_t kBatchModels = 32;
+constexpr std::size_t kBatchBytes = 4 << 20;
+// After a model that holds more than this, the next is read only once it is
+// drawn: a large model is never held beside another.
+constexpr std::size_t kLargeModel = 16 << 20;
+
+// Hands batches of checked models from the thread that reads them to the
+// thread that draws them, in order, so that reading models and drawing them
+// go on side by side. In batches, so that the two threads seldom wait for
+// each other, and at most two waiting, so that the memory they hold stays
+// small.
+class Handover {
+public:
+    // Waits while two batches wait, then hands `batch` over.
+    void give(Batch&& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < 2; });
+        waiting_.push_back(std::move(batch));
+        changed_.notify_all();
+    }
+    // Waits until every batch handed over is drawn.
+    void waitUntilDrawn() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.empty() && !drawing_; });
+    }
+    void finish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // The next batch, or false when there is none left. The batch taken
+    // before counts as drawn.
+    bool take(Batch& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        drawing_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !waiting_.empty() || finished_; });
+        if (waiting_.empty()) return false;
+        batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        drawing_ = true;
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> waiting_;
+    bool drawing_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::prepareStandardStreams();
+    bool recursive = false;
+    bool optionsEnd = false;
+    std::string page;
+    std::vector<std::string> paths;
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
+            paths.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnd = true;
+        } else if (argument == "-h" || argument == "--help") {
+            for (const char* line : kHelp) platform::printOut(line);
+            return kWritten;
+        } else if (argument == "-r" || argument == "--recursive") {
+            recursive = true;
+        } else if (argument == "-o" || argument == "--output") {
+            if (i + 1 == arguments.size()) return usageError(argument + " needs a file name");
+            if (!page.empty()) return usageError(argument + " given twice");
+            page = arguments[++i];
+            if (page.empty()) return usageError(argument + " needs a file name");
+        } else {
+            return usageError("unknown option " + argument);
+        }
+    }
+    if (page.empty()) page = kDefaultPage;
+    // The tools take every "*.md3" for a model: a page of that name would be
+    // one to them, and writing it could replace a model.
+    if (platform::matchesPattern(page, "*.md3")) {
+        return usageError("will not write the page as " + page + ": the tools would take it for a model");
+    }
+
+    const sidecheck::Walk found = sidecheck::walkTree(paths, recursive);
+    if (!found.failedPath.empty()) return fail("cannot read " + found.failedPath + ": " + found.failure);
+    const std::size_t models = sidecheck::modelCount(found);
+    if (models == 0) {
+        std::string where;
+        for (const std::string& path : paths) where += " " + path;
+        return fail("no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
+                    (recursive ? " or below" : ""));
+    }
+
+    platform::OutputFile out;
+    if (!out.open(page)) return fail("cannot write " + page + whyNotWritable(page));
+    sideview::Page html;
+    bool written = true;
+    const auto write = [&out, &written](const std::string& text) {
+        written = out.write(text.data(), text.size()) && written;
+    };
+    write(html.begin(paths, recursive, found.folders.size(), models));
+    // This thread reads and checks the models; another draws them and
+    // writes their sections, in the same order.
+    Handover handover;
+    std::thread drawer([&handover, &html, &write] {
+        Batch batch;
+        while (handover.take(batch)) {
+            for (const Checked& model : batch) write(html.model(model.name, model.check, model.model));
+        }
+    });
+    {
+        Progress progress(models);
+        Batch batch;
+        std::size_t batchBytes = 0;
+        for (const sidecheck::ModelFolder& folder : found.folders) {
+            sidecheck::checkFolder(folder, [&](sidecheck::ModelCheck& check, extentgen::Model& model) {
+                progress.step();
+                const std::size_t bytes = heldBy(model);
+                const bool large = bytes > kLargeModel;
+                batchBytes += bytes;
+                std::string name = check.name;
+                batch.push_back({std::move(name), std::move(check), std::move(model)});
+                if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
+                    handover.give(std::move(batch));
+                    batch.clear();
+                    batchBytes = 0;
+                    if (large) handover.waitUntilDrawn();
+                }
+            });
+        }
+        handover.give(std::move(batch));
+        handover.finish();
+        drawer.join();
+    }
+    write(html.end());
+    if (!(written && out.close())) return fail("cannot write " + page);
+    platform::printOut("wrote " + page + ": " + std::to_string(html.models()) +
+                       (html.models() == 1 ? " model" : " models"));
+    return kWritten;
+}

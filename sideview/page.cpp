@@ -1,0 +1,606 @@
+#include "sideview/page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "extentgen/bounds_file.h"
+#include "md3/records.h"
+#include "sidefile/records.h"
+#include "sidefile/side_file_reader.h"
+#include "sideview/html_text.h"
+#include "sideview/views.h"
+
+namespace sideview {
+namespace {
+
+using md3::Vector3;
+
+// Tag names in the pictures are cut to this many characters; the table
+// gives them whole.
+constexpr std::size_t kLabelCharacters = 24;
+// A tag's axis of length 1 is drawn this long (view units); a longer one is
+// drawn longer, up to three times this.
+constexpr double kAxisLength = 48;
+// The list of the models is shown open when it is no longer than this.
+constexpr std::size_t kOpenList = 40;
+
+const char* const kStyle =
+    "body{font:14px/1.45 system-ui,sans-serif;margin:16px;color:#222;background:#fff;"
+    "display:flex;flex-direction:column}\n"
+    "header{order:-2}nav{order:-1}h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:6px 0}\n"
+    ".n{unicode-bidi:isolate;overflow-wrap:anywhere}\n"
+    "section{border-top:1px solid #ccc;padding:6px 0 14px;content-visibility:auto;"
+    "contain-intrinsic-size:auto 760px}\n"
+    "ul.sf{list-style:none;padding:0;margin:0 0 6px}ul.sf li{display:inline;margin-right:16px}\n"
+    ".ok{color:#176b2c}.bad{color:#b00020;font-weight:600}.note{color:#555;font-size:13px;margin:4px 0}\n"
+    ".vs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}figcaption{font-size:12px;color:#555}\n"
+    "svg.v{display:block;border:1px solid #bbb}\n"
+    ".w{fill:none;stroke:#8c8c8c;stroke-width:1.2}.b{fill:none;stroke-width:4}\n"
+    ".o{stroke:#555;stroke-width:2}.a{stroke-width:5}.p{fill:#fff;stroke:#222;stroke-width:2}\n"
+    ".l{font:20px sans-serif;fill:#222;paint-order:stroke;stroke:#fff;stroke-width:5px}\n"
+    ".sb{fill:none;stroke:#222;stroke-width:2}\n"
+    "table{border-collapse:collapse;margin-top:8px;font-size:13px}caption{text-align:left;font-weight:600}\n"
+    "td,th{padding:2px 10px 2px 0;text-align:left;border-bottom:1px solid #eee;vertical-align:top}\n"
+    "td.r{text-align:right;font-variant-numeric:tabular-nums}.x{color:#e00000}.y{color:#00a000}"
+    ".z{color:#0060ff}\n"
+    "nav summary{font-weight:600;font-size:16px;cursor:pointer;margin-bottom:8px}"
+    "nav ol{padding-left:32px;columns:2 360px;margin:4px 0 12px}\n";
+
+void appendInt(std::string& out, long long value) {
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end.ptr);
+}
+
+// 1234567 as "1,234,567".
+std::string grouped(std::size_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return grouped(count) + " " + (count == 1 ? one : many);
+}
+
+std::string numbers(const Vector3& v) {
+    return extentgen::formatFloat(v.x) + " " + extentgen::formatFloat(v.y) + " " + extentgen::formatFloat(v.z);
+}
+
+Vector3 axisOf(const md3::Md3Tag& tag, int axis) {
+    return Vector3(tag.axis[3 * axis], tag.axis[3 * axis + 1], tag.axis[3 * axis + 2]);
+}
+
+bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A coordinate of the pictures, in whole units. Far outside a view it is
+// held at a distance, which the view clips all the same.
+void appendUnit(std::string& out, double value) {
+    appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
+}
+
+std::string sideStateText(const sidecheck::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
+                          bool& problem) {
+    problem = true;
+    switch (side.state) {
+    case sidecheck::SideState::Current:
+        problem = false;
+        return outcome.leavesSideFile ? "current" : std::string("none, as ") + tool + " leaves none for this model";
+    case sidecheck::SideState::Missing:
+        return std::string("missing: ") + tool + " would write one";
+    case sidecheck::SideState::Stale:
+        return std::string("stale: not what ") + tool + " would write now";
+    case sidecheck::SideState::Unexpected:
+        return std::string("unexpected: ") + tool + " writes none for this model";
+    case sidecheck::SideState::Blocked:
+        return "blocked: " + side.blockedBy;
+    case sidecheck::SideState::Shared:
+        return "shared: another model in this folder has a side file of the same name";
+    }
+    return "";
+}
+
+const char* stateWord(sidecheck::SideState state) {
+    switch (state) {
+    case sidecheck::SideState::Current:
+        return "";
+    case sidecheck::SideState::Missing:
+        return "missing";
+    case sidecheck::SideState::Stale:
+        return "stale";
+    case sidecheck::SideState::Unexpected:
+        return "unexpected";
+    case sidecheck::SideState::Blocked:
+        return "blocked";
+    case sidecheck::SideState::Shared:
+        return "conflict";
+    }
+    return "";
+}
+
+// A tag as the pictures show it.
+struct ShownTag {
+    const md3::Md3Tag* record = nullptr;
+    std::string name;
+    bool drawn = false;
+    const char* why = "";  // why it is not drawn
+};
+
+// The frame of the pictures: every box, every vertex, and the tags near
+// them. A tag far from the model (more than twice its size away) would make
+// the model a speck: it is listed, not drawn.
+Extent extentOf(const sidefile::BoundsFile& bounds, const extentgen::Model& model, std::vector<ShownTag>& tags) {
+    Extent extent;
+    extent.add(Vector3(0, 0, 0));
+    for (const sidefile::ObjectBounds& box : bounds.objects) {
+        extent.add(box.mins);
+        extent.add(box.maxs);
+    }
+    for (const extentgen::ModelObject& object : model.objects) {
+        for (const Vector3& vertex : object.vertices) extent.add(vertex);
+    }
+    float largest = 16;
+    for (int axis = 0; axis < 3; ++axis) largest = std::max(largest, extent.span(axis));
+    Extent near = extent;
+    for (int axis = 0; axis < 3; ++axis) {
+        near.lo[axis] -= 2 * largest;
+        near.hi[axis] += 2 * largest;
+    }
+    for (ShownTag& tag : tags) {
+        if (!finite(tag.record->origin)) {
+            tag.why = "not drawn: its origin is not a finite position";
+        } else if (!near.holds(tag.record->origin)) {
+            tag.why = "not drawn: far outside the pictures";
+        } else {
+            tag.drawn = true;
+            extent.add(tag.record->origin);
+        }
+    }
+    return extent;
+}
+
+// A length for the scale bar: 1, 2 or 5 times a power of ten, at most a
+// quarter of what a view frames.
+double scaleBarLength(const Frame& frame) {
+    const double most = (kViewUnits - 2 * kViewMargin) / 4.0 / frame.scale();
+    double length = std::pow(10.0, std::floor(std::log10(most)));
+    for (double step : {5.0, 2.0}) {
+        if (length * step <= most) {
+            length *= step;
+            break;
+        }
+    }
+    return length;
+}
+
+void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefile::ObjectBounds& box,
+                   std::size_t index) {
+    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
+    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
+    out += "<path class=\"b\" stroke=\"";
+    out += surfaceColour(index);
+    out += '"';
+    if (*surfaceDashes(index) != '\0') {
+        out += " stroke-dasharray=\"";
+        out += surfaceDashes(index);
+        out += '"';
+    }
+    out += " d=\"M";
+    appendUnit(out, std::min(u0, u1));
+    out += ' ';
+    appendUnit(out, std::min(v0, v1));
+    out += 'H';
+    appendUnit(out, std::max(u0, u1));
+    out += 'V';
+    appendUnit(out, std::max(v0, v1));
+    out += 'H';
+    appendUnit(out, std::min(u0, u1));
+    out += "Z\"><title>";
+    appendText(out, md3::nameOf(box.name));
+    out += "</title></path>";
+}
+
+void appendTagPicture(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
+    const md3::Md3Tag& record = *tag.record;
+    const double u = frame.u(view, record.origin), v = frame.v(view, record.origin);
+    out += "<g><circle class=\"p\" r=\"6\" cx=\"";
+    appendUnit(out, u);
+    out += "\" cy=\"";
+    appendUnit(out, v);
+    out += "\"/>";
+    // The axes from the one pointing farthest away to the one nearest the
+    // viewer, so the nearest is drawn on top.
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) {
+        return Frame::towardViewer(view, axisOf(record, a)) < Frame::towardViewer(view, axisOf(record, b));
+    });
+    for (int axis : order) {
+        const Vector3 direction = axisOf(record, axis);
+        if (!finite(direction)) continue;
+        double du = kAxisLength * frame.right(view, direction), dv = -kAxisLength * frame.up(view, direction);
+        const double length = std::hypot(du, dv);
+        if (length > 3 * kAxisLength) {
+            du *= 3 * kAxisLength / length;
+            dv *= 3 * kAxisLength / length;
+        }
+        const char* colour = kAxisColours[axis];
+        if (length >= 4) {
+            out += "<path class=\"a\" stroke=\"";
+            out += colour;
+            out += "\" d=\"M";
+            appendUnit(out, u);
+            out += ' ';
+            appendUnit(out, v);
+            out += 'l';
+            appendUnit(out, du);
+            out += ' ';
+            appendUnit(out, dv);
+            out += "\"/>";
+        } else if (Frame::towardViewer(view, direction) > 0) {
+            // Pointing at the viewer: a dot.
+            out += "<circle r=\"5\" fill=\"";
+            out += colour;
+            out += "\" cx=\"";
+            appendUnit(out, u);
+            out += "\" cy=\"";
+            appendUnit(out, v);
+            out += "\"/>";
+        } else if (Frame::towardViewer(view, direction) < 0) {
+            // Pointing away: a cross.
+            out += "<path class=\"a\" stroke=\"";
+            out += colour;
+            out += "\" d=\"M";
+            appendUnit(out, u - 7);
+            out += ' ';
+            appendUnit(out, v - 7);
+            out += "l14 14m0-14l-14 14\"/>";
+        }
+    }
+    out += "</g>";
+}
+
+// A tag's name, above and to the right of its origin. The names of a view are
+// drawn before the tags themselves, so that no name's halo hides an axis.
+void appendTagLabel(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
+    const std::string label = pageText(md3::nameOf(tag.record->name), kLabelCharacters);
+    // A name that would run past the view's right edge ends left of the
+    // origin instead. Its width is guessed from its length: a character of
+    // the labels' font is about 11 units wide on average.
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        if ((label[at] & 0xC0) != 0x80 && label[at] != '&' && label[at] != ';') ++characters;  // not inside one
+    }
+    const double u = frame.u(view, tag.record->origin);
+    const bool toTheLeft = u + 14 + 11.0 * static_cast<double>(characters) > kViewUnits - 4;
+    out += toTheLeft ? "<text class=\"l\" text-anchor=\"end\" x=\"" : "<text class=\"l\" x=\"";
+    appendUnit(out, toTheLeft ? u - 14 : u + 14);
+    out += "\" y=\"";
+    appendUnit(out, frame.v(view, tag.record->origin) - 14);
+    out += "\">";
+    out += label;
+    out += "</text>";
+}
+
+void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds,
+                const std::vector<ShownTag>& tags, const std::string& wireframe) {
+    out += "<figure><svg class=\"v\" width=\"";
+    appendInt(out, kViewPixels);
+    out += "\" height=\"";
+    appendInt(out, kViewPixels);
+    out += "\" viewBox=\"0 0 ";
+    appendInt(out, kViewUnits);
+    out += ' ';
+    appendInt(out, kViewUnits);
+    out += "\" role=\"img\" aria-label=\"";
+    out += viewName(view);
+    out += " view\"><rect width=\"100%\" height=\"100%\" fill=\"";
+    out += kViewBackground;
+    out += "\"/>";
+
+    // The model's origin, a small cross.
+    const double ou = frame.u(view, Vector3(0, 0, 0)), ov = frame.v(view, Vector3(0, 0, 0));
+    out += "<path class=\"o\" d=\"M";
+    appendUnit(out, ou - 8);
+    out += ' ';
+    appendUnit(out, ov);
+    out += "h16M";
+    appendUnit(out, ou);
+    out += ' ';
+    appendUnit(out, ov - 8);
+    out += "v16\"/>";
+
+    if (!wireframe.empty()) {
+        out += "<path class=\"w\" d=\"";
+        out += wireframe;
+        out += "\"/>";
+    }
+    const std::size_t boxes = std::min(bounds.objects.size(), kShownSurfaces);
+    for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, frame, view, bounds.objects[i], i);
+    for (const ShownTag& tag : tags) {
+        if (tag.drawn) appendTagLabel(out, frame, view, tag);
+    }
+    for (const ShownTag& tag : tags) {
+        if (tag.drawn) appendTagPicture(out, frame, view, tag);
+    }
+
+    // The scale bar, at the bottom left.
+    const double length = scaleBarLength(frame);
+    const int bottom = kViewUnits - 16;
+    out += "<path class=\"sb\" d=\"M16 ";
+    appendInt(out, bottom);
+    out += 'h';
+    appendUnit(out, length * frame.scale());
+    out += "m0-6v12M16 ";
+    appendInt(out, bottom - 6);
+    out += "v12\"/><text class=\"l\" x=\"16\" y=\"";
+    appendInt(out, bottom - 12);
+    out += "\">";
+    out += extentgen::formatFloat(static_cast<float>(length));
+    out += length == 1 ? " unit" : " units";
+    out += "</text></svg><figcaption>";
+    out += viewName(view);
+    out += ", ";
+    out += viewAxes(view);
+    out += "</figcaption></figure>";
+}
+
+void appendSwatch(std::string& out, std::size_t index) {
+    out += "<svg width=\"24\" height=\"10\" viewBox=\"0 0 48 20\"><path class=\"b\" stroke=\"";
+    out += surfaceColour(index);
+    out += '"';
+    if (*surfaceDashes(index) != '\0') {
+        out += " stroke-dasharray=\"";
+        out += surfaceDashes(index);
+        out += '"';
+    }
+    out += " d=\"M0 10h48\"/></svg>";
+}
+
+void appendSurfaceTable(std::string& out, const std::string& sideFile, const sidefile::BoundsFile& bounds,
+                        const extentgen::Model& model) {
+    if (bounds.objects.empty()) return;
+    out += "<table><caption>Surfaces, as <span class=\"n\">";
+    appendText(out, sideFile);
+    out +=
+        "</span> has them</caption><tr><th></th><th>surface</th><th>vertices</th><th>triangles</th>"
+        "<th>mins (x y z)</th><th>maxs (x y z)</th></tr>";
+    const std::size_t shown = std::min(bounds.objects.size(), kShownSurfaces);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const sidefile::ObjectBounds& box = bounds.objects[i];
+        out += "<tr><td>";
+        appendSwatch(out, i);
+        out += "</td><td class=\"n\">";
+        appendText(out, md3::nameOf(box.name));
+        out += "</td><td class=\"r\">";
+        if (i < model.objects.size())
+            out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfVertices)));
+        out += "</td><td class=\"r\">";
+        if (i < model.objects.size())
+            out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfFaces)));
+        out += "</td><td>";
+        out += numbers(box.mins);
+        out += "</td><td>";
+        out += numbers(box.maxs);
+        out += "</td></tr>";
+    }
+    out += "</table>";
+    if (bounds.objects.size() > shown) {
+        out += "<p class=\"note\">and " + plural(bounds.objects.size() - shown, "more surface", "more surfaces") +
+               ", not drawn and not listed</p>";
+    }
+}
+
+void appendTagTable(std::string& out, const std::string& sideFile, const std::vector<md3::Md3Tag>& records,
+                    const std::vector<ShownTag>& tags) {
+    if (tags.empty()) return;
+    out += "<table><caption>Tags of the first frame, as <span class=\"n\">";
+    appendText(out, sideFile);
+    out +=
+        "</span> has them</caption><tr><th>tag</th><th>origin (x y z)</th><th class=\"x\">x axis</th>"
+        "<th class=\"y\">y axis</th><th class=\"z\">z axis</th><th></th></tr>";
+    for (const ShownTag& tag : tags) {
+        out += "<tr><td class=\"n\">";
+        out += tag.name;
+        out += "</td><td>";
+        out += numbers(tag.record->origin);
+        for (int axis = 0; axis < 3; ++axis) {
+            out += "</td><td>";
+            out += numbers(axisOf(*tag.record, axis));
+        }
+        out += "</td><td>";
+        out += tag.why;
+        out += "</td></tr>";
+    }
+    out += "</table>";
+    if (records.size() > tags.size()) {
+        out += "<p class=\"note\">and " + plural(records.size() - tags.size(), "more tag", "more tags") +
+               ", not drawn and not listed</p>";
+    }
+}
+
+bool sameTags(const std::vector<md3::Md3Tag>& a, const std::vector<md3::Md3Tag>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+}  // namespace
+
+const char* surfaceColour(std::size_t index) {
+    static const char* const kColours[] = {"#e67e00", "#8e44ad", "#00979c", "#d6309a",
+                                           "#7d7d00", "#a0522d", "#c9a100", "#ff7fb0"};
+    return kColours[index % 8];
+}
+
+const char* surfaceDashes(std::size_t index) {
+    static const char* const kDashes[] = {"", "12 6", "4 4", "16 4 4 4"};
+    return kDashes[index / 8 % 4];
+}
+
+std::string Page::begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders,
+                        std::size_t models) {
+    std::string where;
+    if (paths.empty()) {
+        where = "the current folder";
+    } else {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i > 0) where += ", ";
+            where += "<span class=\"n\">" + pageText(paths[i]) + "</span>";
+        }
+    }
+    if (recursive) where += " and the folders below";
+
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Models of ";
+    std::string titleWhere = paths.empty() ? std::string("the current folder") : std::string();
+    for (std::size_t i = 0; i < paths.size(); ++i) titleWhere += (i > 0 ? ", " : "") + pageText(paths[i]);
+    out += titleWhere;
+    out += "</title>\n<style>\n";
+    out += kStyle;
+    out += "</style>\n</head>\n<body>\n<header><h1>Models of " + where + "</h1>\n<p>" +
+           plural(models, "model", "models") + (folders > 1 ? " in " + plural(folders, "folder", "folders") : "") +
+           ". Each is shown in three views of its first animation frame: its triangles in grey, each "
+           "surface&#39;s box as extentgen writes it in the bounds file, in the surface&#39;s colour, and each "
+           "tag&#39;s origin with its axes: <b class=\"x\">x red</b>, "
+           "<b class=\"y\">y green</b>, <b class=\"z\">z blue</b> (a dot: the axis points "
+           "at you; a cross: away from you). Model x is forward, y left, z up.</p></header>\n<main>\n";
+    return out;
+}
+
+std::string Page::model(const std::string& name, const sidecheck::ModelCheck& check, const extentgen::Model& model) {
+    const std::size_t id = ++models_;
+    const std::string pathText = pageText(check.path);
+    const std::string boundsName = sidefile::sideFileName(name, "bounds");
+    const std::string tagName = sidefile::sideFileName(name, "tag");
+
+    std::string out = "<section id=\"m";
+    appendInt(out, static_cast<long long>(id));
+    out += "\"><h2 class=\"n\">" + pathText + "</h2>";
+
+    // Where the side files stand, and what is wrong, for the list too.
+    std::string marks;
+    out += "<ul class=\"sf\">";
+    bool anyOutOfDate = false;
+    for (const auto& [side, outcome, sideName, tool] :
+         {std::make_tuple(&check.boundsFile, &check.bounds, &boundsName, "extentgen"),
+          std::make_tuple(&check.tagFile, &check.tag, &tagName, "attachgen")}) {
+        bool problem = false;
+        const std::string state = sideStateText(*side, *outcome, tool, problem);
+        out += problem ? "<li class=\"bad\">" : "<li class=\"ok\">";
+        out += "<span class=\"n\">" + pageText(*sideName) + "</span>: " + pageText(state) + "</li>";
+        if (problem) {
+            anyOutOfDate = true;
+            marks += " <span class=\"bad\">" + pageText(*sideName) + " " + stateWord(side->state) + "</span>";
+        }
+    }
+    out += "</ul>";
+    bool refused = false;
+    std::string refusals;
+    for (const auto& [outcome, tool] :
+         {std::make_pair(&check.bounds, "extentgen"), std::make_pair(&check.tag, "attachgen")}) {
+        if (outcome->refusal.empty()) continue;
+        refused = true;
+        out += "<p class=\"bad\">";
+        out += tool;
+        out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span></p>";
+        refusals += std::string(" <span class=\"bad\">refused by ") + tool + "</span>";
+    }
+    marks = refusals + marks;
+    refused_ += refused;
+    outOfDate_ += anyOutOfDate;
+
+    // The side files' records, read back from the bytes the tools would
+    // write.
+    sidefile::BoundsFile bounds;
+    std::string message;
+    bool haveBounds = false;
+    if (check.bounds.leavesSideFile) {
+        haveBounds = sidefile::readBoundsFile(check.bounds.bytes.data(), check.bounds.bytes.size(), bounds, &message) ==
+                     sidefile::ReadError::None;
+        if (!haveBounds) out += "<p class=\"bad\">The bounds file cannot be read: " + pageText(message) + "</p>";
+    }
+    sidefile::TagFile tagFile;
+    const bool haveTagFile =
+        check.tag.leavesSideFile && check.tag.whole &&
+        sidefile::readTagFile(check.tag.bytes.data(), check.tag.bytes.size(), tagFile) == sidefile::ReadError::None;
+
+    const std::vector<md3::Md3Tag>* tagRecords = nullptr;
+    const std::string* tagSource = nullptr;
+    if (haveBounds) {
+        tagRecords = &bounds.tags;
+        tagSource = &boundsName;
+    } else if (haveTagFile) {
+        tagRecords = &tagFile.tags;
+        tagSource = &tagName;
+    }
+    std::vector<ShownTag> tags;
+    if (tagRecords != nullptr) {
+        for (std::size_t i = 0; i < std::min(tagRecords->size(), kShownTags); ++i) {
+            ShownTag tag;
+            tag.record = &(*tagRecords)[i];
+            tag.name = pageText(md3::nameOf(tag.record->name));
+            tags.push_back(std::move(tag));
+        }
+    }
+
+    if (haveBounds) {
+        out += "<p class=\"note\">" +
+               plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfObjects)), "surface", "surfaces");
+        out += ", " + plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfTags)), "tag", "tags") +
+               " in each frame";
+        if (bounds.header.numOfObjects < 0 || bounds.header.numOfTags < 0) {
+            out += " (the model&#39;s header gives a negative count)";
+        }
+        out += "</p>";
+        const Frame frame(extentOf(bounds, model, tags));
+        const ModelEdges edges = chooseEdges(model);
+        out += "<div class=\"vs\">";
+        std::string paths[kViews];
+        wireframePaths(edges, frame, paths);
+        for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
+        out += "</div>";
+        if (edges.thinned) {
+            out += "<p class=\"note\">Wireframe thinned to " + grouped(kEdgeBudget) +
+                   " edges, chosen evenly over the model&#39;s " + plural(edges.triangles, "triangle", "triangles") +
+                   ".</p>";
+        }
+        appendSurfaceTable(out, boundsName, bounds, model);
+        if (haveTagFile && !sameTags(bounds.tags, tagFile.tags)) {
+            out += "<p class=\"note\"><span class=\"n\">" + pageText(tagName) +
+                   "</span> holds other tags than <span class=\"n\">" + pageText(boundsName) +
+                   "</span> (the model&#39;s header points the tag tool elsewhere); these are those of <span "
+                   "class=\"n\">" +
+                   pageText(boundsName) + "</span>.</p>";
+        }
+    } else {
+        for (ShownTag& tag : tags) tag.why = "not drawn: extentgen refuses the model";
+    }
+    if (tagRecords != nullptr) appendTagTable(out, *tagSource, *tagRecords, tags);
+    out += "</section>\n";
+
+    contents_ += "<li><a href=\"#m";
+    appendInt(contents_, static_cast<long long>(id));
+    contents_ += "\" class=\"n\">" + pathText + "</a>" + marks + "</li>\n";
+    return out;
+}
+
+std::string Page::end() {
+    // A long list is folded away, so that the pictures are near the top.
+    std::string out = models_ <= kOpenList ? "</main>\n<nav><details open>" : "</main>\n<nav><details>";
+    out += "<summary>" + plural(models_, "model", "models") + ": ";
+    if (refused_ > 0) out += plural(refused_, "refused by a tool", "refused by a tool");
+    if (refused_ > 0 && outOfDate_ > 0) out += ", ";
+    if (outOfDate_ > 0) {
+        out += plural(outOfDate_, "with a side file", "with side files") + " not as the tools would leave them";
+    } else {
+        out += refused_ > 0 ? "; every side file as the tools leave it" : "every side file is current";
+    }
+    out += "</summary>\n<ol>\n" + contents_ + "</ol></details></nav>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace sideview

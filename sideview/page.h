@@ -1,0 +1,66 @@
+// The preview page: one self-contained HTML file that shows every model with
+// its boxes and tags, for the eye. It needs no script, no network and no
+// other file: its pictures are inline SVG, its styles are in the page, and
+// it forbids itself everything else (a content security policy of 'none').
+//
+// For each model, a section:
+//   - its path, and where each side file stands (from the side-file check);
+//   - the reasons a tool refuses it, in the tool's own words;
+//   - three views (front, side, top) of the first frame's triangles, with each
+//     surface's box as the bounds file has it, in a colour of the surface's
+//     own, each tag's origin with its three axes (x red, y green, z blue) and
+//     its name, and a scale bar;
+//   - the numbers beside the pictures: per surface its colour, name, counts
+//     and box; per tag its origin and axes.
+// Every name on the page (of a file, a surface, a tag) passes through
+// sideview::appendText, so no model can put markup into it.
+//
+// The page is made piece by piece, in the order it is written: begin(), one
+// model() per model, end(). A section's size is bounded whatever the model:
+// the wireframe keeps to a budget of edges (sideview/views.h), and at most
+// kShownSurfaces surfaces and kShownTags tags are drawn and listed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "extentgen/model.h"
+#include "sidecheck/side_check.h"
+
+namespace sideview {
+
+constexpr std::size_t kShownSurfaces = 32;
+constexpr std::size_t kShownTags = 32;
+
+// The colour of surface `index`'s box and its dash pattern (empty for a
+// solid line): eight colours, then the same with dashes.
+const char* surfaceColour(std::size_t index);
+const char* surfaceDashes(std::size_t index);
+// The colours of a tag's x, y and z axis.
+constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
+// The background of a view.
+constexpr const char* kViewBackground = "#fcfbf7";
+
+class Page {
+public:
+    // The page's head and heading. `paths` are the folders as the user named
+    // them (none: the current folder).
+    std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models);
+    // The section of one model: `name` is the model's name in its folder,
+    // `check` what the side-file check found, and `model` the bounds tool's
+    // model of it (empty when it refuses the model).
+    std::string model(const std::string& name, const sidecheck::ModelCheck& check, const extentgen::Model& model);
+    // The list of the models, with what is wrong with each, and the end.
+    std::string end();
+
+    std::size_t models() const { return models_; }
+
+private:
+    std::size_t models_ = 0;
+    std::size_t refused_ = 0;
+    std::size_t outOfDate_ = 0;
+    std::string contents_;
+};
+
+}  // namespace sideview

@@ -1,0 +1,111 @@
+// The three orthographic views of a model on the preview page, and the
+// wireframe of its first frame's triangles in each.
+//
+// Model coordinates: x forward, y left, z up. The views, each as a viewer
+// standing outside the model sees it:
+//   front  from +x, looking back at the model: right is +y, up is +z
+//   side   from -y, at the model's right side: right is +x, up is +z
+//   top    from +z, looking down:              right is -y, up is +x
+//
+// A view is a square of kViewPixels CSS pixels whose SVG coordinates run over
+// kViewUnits, two units a pixel, so that positions rounded to whole units
+// are as fine as a screen of twice the usual density shows them. All three
+// views of a model share one scale: the largest extent of what they frame
+// fills the square within a margin, and each view centres what it frames.
+//
+// The wireframe keeps to a budget of edges, so that a page stays light
+// whatever a model's triangle count. The edges are taken once per model: an
+// edge that triangles of a surface share is one edge. When there are more
+// than the budget, a fixed choice among them is drawn, the same on every run
+// and every system and spread evenly over the model: those whose scrambled
+// values are smallest, found in two passes over the triangles with memory
+// for little more than the budget. The chosen edges are joined
+// into strokes once, and each view draws the strokes with their points
+// rounded to whole units, leaving out the steps that rounding makes nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extentgen/model.h"
+#include "md3/records.h"
+
+namespace sideview {
+
+enum class View { Front, Side, Top };
+constexpr int kViews = 3;
+constexpr View kAllViews[kViews] = {View::Front, View::Side, View::Top};
+
+constexpr int kViewPixels = 300;
+constexpr int kViewUnits = 2 * kViewPixels;
+// Room kept free at each side of a view, in units, for the scale bar and
+// the names of the tags.
+constexpr int kViewMargin = 56;
+// Edges drawn in one view at most.
+constexpr std::size_t kEdgeBudget = 1000;
+
+// A box in model coordinates that grows to hold what it is given.
+struct Extent {
+    bool empty = true;
+    float lo[3] = {0, 0, 0};
+    float hi[3] = {0, 0, 0};
+
+    // Ignored unless every coordinate is finite.
+    void add(const md3::Vector3& point);
+    float span(int axis) const { return empty ? 0.0f : hi[axis] - lo[axis]; }
+    bool holds(const md3::Vector3& point) const;
+};
+
+// Where a model's views put its points: one scale for the three, and each
+// view's centre.
+class Frame {
+public:
+    // The frame that shows `extent` in every view.
+    explicit Frame(const Extent& extent);
+
+    // The point in the view's units: u to the right, v downwards.
+    double u(View view, const md3::Vector3& point) const;
+    double v(View view, const md3::Vector3& point) const;
+    // How far a direction moves right and up on the screen, per unit of it.
+    double right(View view, const md3::Vector3& direction) const;
+    double up(View view, const md3::Vector3& direction) const;
+    // How far it points out of the screen, towards the viewer.
+    static double towardViewer(View view, const md3::Vector3& direction);
+    // View units per model unit.
+    double scale() const { return scale_; }
+    // What the views centre, along model axis 0 (x), 1 (y) or 2 (z).
+    double middle(int axis) const { return middle_[axis]; }
+
+private:
+    double scale_ = 1;
+    float middle_[3] = {0, 0, 0};
+};
+
+// The edges of a model's first-frame triangles that its views draw, joined
+// into strokes: each stroke is a run of points, each point joined to the
+// next by an edge.
+struct ModelEdges {
+    std::vector<md3::Vector3> points;     // the strokes' points, stroke after stroke
+    std::vector<std::size_t> strokeEnds;  // where each stroke ends in `points`
+    std::size_t edges = 0;                // edges in the strokes
+    std::size_t triangles = 0;            // triangles whose corners the surface has
+    bool thinned = false;                 // there were more edges than the budget
+};
+
+// The edges of the triangles of every surface of `model`, at most `budget`.
+// A triangle that names a vertex the surface does not have is left out.
+ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget = kEdgeBudget);
+
+// The strokes as each view shows them: the d attribute of an SVG path, one
+// for each view, in the order of kAllViews.
+void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]);
+
+// "front", "side", "top".
+const char* viewName(View view);
+// What the view shows, for its caption: "from +x: right +y, up +z".
+const char* viewAxes(View view);
+
+}  // namespace sideview

@@ -1,0 +1,317 @@
+// The preview page in a real browser: headless Chromium takes a screenshot
+// of the page of a model whose boxes and tags lie at known places, and the
+// pixels there must be the boxes' and the axes' colours; and the page of
+// models with hostile names, as the browser has parsed it, must hold those
+// names as text in their places. Chromium is slow to start, so the tests are
+// few. Without Chromium they are skipped (CI installs it: .ci/run).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sideview/html_text.h"
+#include "sideview/page.h"
+#include "sideview/views.h"
+#include "tests/page_checks.h"
+#include "tests/png_image.h"
+#include "tests/tool_runner.h"
+#include "testsupport/md3_builder.h"
+
+namespace md3test {
+namespace {
+
+using md3::Vector3;
+
+// The browser: CHROMIUM when set, else chromium on the PATH.
+std::string chromium() {
+    const char* setting = std::getenv("CHROMIUM");
+    if (setting != nullptr && *setting != '\0') return setting;
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin";
+    for (std::size_t from = 0; from <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', from), folders.size());
+        const std::string candidate = folders.substr(from, end - from) + "/chromium";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = end + 1;
+    }
+    return "";
+}
+
+// Runs headless Chromium on the page with `what` (--screenshot=FILE or
+// --dump-dom) and a profile of its own, standard output into `output`.
+// False when it does not end by itself within two minutes.
+bool runChromium(const std::string& browser, const std::string& page, const std::string& what, int width, int height,
+                 const std::string& output) {
+    TempFolder profile;
+    std::vector<std::string> command = {browser,
+                                        "--headless",
+                                        "--no-sandbox",
+                                        "--disable-gpu",
+                                        "--disable-quic",
+                                        "--no-first-run",
+                                        "--disable-background-networking",
+                                        "--disable-component-update",
+                                        "--disable-sync",
+                                        "--hide-scrollbars",
+                                        "--force-device-scale-factor=1",
+                                        "--user-data-dir=" + profile.path(),
+                                        what,
+                                        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                                        "file://" + page};
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setpgid(0, 0);  // a group of its own, so that all of it can be ended
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_RDWR);
+        execInFolder(command, profile.path(), out, null, null);
+    }
+    setpgid(child, child);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(-child, SIGKILL);  // whatever of the browser is left
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Rgb rgbOf(const char* hex) {
+    const long value = std::strtol(hex + 1, nullptr, 16);
+    return {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF)};
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string text(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// The top left pixel of each view on the screen, in reading order: the
+// corner of a square of the views' background, kViewPixels wide and high.
+std::vector<std::pair<int, int>> viewsOn(const PngImage& image) {
+    const Rgb background = rgbOf(sideview::kViewBackground);
+    const int size = sideview::kViewPixels;
+    const auto isBackground = [&](int x, int y) { return near(image.at(x, y), background, 1); };
+    std::vector<std::pair<int, int>> corners;
+    for (int y = 1; y + size < image.height(); ++y) {
+        for (int x = 1; x + size < image.width(); ++x) {
+            if (isBackground(x, y) && !isBackground(x - 1, y) && !isBackground(x, y - 1) &&
+                isBackground(x + size - 1, y) && !isBackground(x + size, y) && isBackground(x, y + size - 1) &&
+                !isBackground(x, y + size)) {
+                corners.emplace_back(x, y);
+            }
+        }
+    }
+    return corners;
+}
+
+// Model units to the screen: every view of the model below shows a cube of
+// 64 units around the origin, within a margin of kViewMargin units (half as
+// many pixels) on each side.
+constexpr double kPixelsPerUnit = (sideview::kViewPixels - 2 * (sideview::kViewMargin / 2.0)) / 64.0;
+
+struct Expected {
+    const char* what;
+    sideview::View view;
+    Vector3 at;             // a point of the model
+    double dx = 0, dy = 0;  // pixels away from it on the screen
+    Rgb colour;
+    int tolerance = 48;
+};
+
+// Where a point of the model is in a view, in pixels from its top left:
+// front from +x (right +y, up +z), side from -y (right +x, up +z), top from
+// +z (right -y, up +x).
+std::pair<double, double> onScreen(sideview::View view, const Vector3& p) {
+    const double middle = sideview::kViewPixels / 2.0;
+    switch (view) {
+    case sideview::View::Front:
+        return {middle + kPixelsPerUnit * p.y, middle - kPixelsPerUnit * p.z};
+    case sideview::View::Side:
+        return {middle + kPixelsPerUnit * p.x, middle - kPixelsPerUnit * p.z};
+    case sideview::View::Top:
+        return {middle - kPixelsPerUnit * p.y, middle - kPixelsPerUnit * p.x};
+    }
+    return {0, 0};
+}
+
+// A model whose boxes and tags lie at known places: a surface of eight
+// corners whose box is a cube of 64 units around the origin, so that every
+// view shows the same scale; a surface of one triangle whose box runs from
+// the origin to (20, 24, 28); a tag as it stands and one turned a quarter
+// round z (its x axis along y, its y axis along -x).
+ModelShape gauge() {
+    ModelShape shape;
+    SurfaceShape frame;
+    frame.name = "frame";
+    std::vector<std::array<std::int16_t, 3>> corners;
+    for (int i = 0; i < 8; ++i) {
+        corners.push_back({static_cast<std::int16_t>(i & 1 ? 2048 : -2048),
+                           static_cast<std::int16_t>(i & 2 ? 2048 : -2048),
+                           static_cast<std::int16_t>(i & 4 ? 2048 : -2048)});
+    }
+    frame.frames = {corners};
+    SurfaceShape hull;
+    hull.name = "hull";
+    hull.frames = {{{4 * 64, 8 * 64, 4 * 64}, {20 * 64, 24 * 64, 28 * 64}, {20 * 64, 8 * 64, 4 * 64}}};
+    hull.triangles = {{0, 1, 2}};
+    shape.surfaces = {frame, hull};
+    shape.tags = {{"tag_gauge", Vector3(-16, -16, 16)},
+                  {"tag_turned", Vector3(16, -16, -16), {0, 1, 0, -1, 0, 0, 0, 0, 1}}};
+    return shape;
+}
+
+TEST(SideviewBrowser, DrawsBoxesAndTagsWhereTheyAre) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder folder;
+    folder.write("gauge.md3", buildModel(gauge()).bytes);
+    ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
+    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--screenshot=" + folder.file("shot.png"), 1000, 900,
+                            folder.file("out.txt")));
+    PngImage image;
+    std::string error;
+    ASSERT_TRUE(image.read(folder.read("shot.png"), error)) << error;
+    const std::vector<std::pair<int, int>> views = viewsOn(image);
+    ASSERT_EQ(views.size(), 3u) << "the three views of the model, side by side";
+
+    using sideview::View;
+    const Rgb frame = rgbOf(sideview::surfaceColour(0)), hull = rgbOf(sideview::surfaceColour(1));
+    const Rgb red = rgbOf(sideview::kAxisColours[0]), green = rgbOf(sideview::kAxisColours[1]),
+              blue = rgbOf(sideview::kAxisColours[2]), background = rgbOf(sideview::kViewBackground);
+    const Vector3 standing(-16, -16, 16), turned(16, -16, -16);
+    const double a = 12;  // half way along an axis
+    const Expected expected[] = {
+        {"front: the hull's box, top", View::Front, Vector3(0, 12, 28), 0, 0, hull},
+        {"front: the hull's box, right", View::Front, Vector3(0, 24, 14), 0, 0, hull},
+        {"front: the frame's box, left", View::Front, Vector3(0, -32, 8), 0, 0, frame},
+        {"front: the frame's box, top", View::Front, Vector3(0, 8, 32), 0, 0, frame},
+        {"front: standing tag, x at the viewer", View::Front, standing, 0, 0, red},
+        {"front: standing tag, y to the right", View::Front, standing, a, 0, green},
+        {"front: standing tag, z up", View::Front, standing, 0, -a, blue},
+        {"front: turned tag, x to the right", View::Front, turned, a, 0, red},
+        {"front: turned tag, y away", View::Front, turned, -2, -2, green},
+        {"front: turned tag, z up", View::Front, turned, 0, -a, blue},
+        {"front: nothing", View::Front, Vector3(0, -8, -8), 0, 0, background, 2},
+        {"side: the hull's box, right", View::Side, Vector3(20, 0, 14), 0, 0, hull},
+        {"side: the hull's box, top", View::Side, Vector3(10, 0, 28), 0, 0, hull},
+        {"side: the frame's box, bottom", View::Side, Vector3(8, 0, -32), 0, 0, frame},
+        {"side: standing tag, x to the right", View::Side, standing, a, 0, red},
+        {"side: standing tag, y away", View::Side, standing, -2, -2, green},
+        {"side: standing tag, z up", View::Side, standing, 0, -a, blue},
+        {"side: turned tag, x away", View::Side, turned, -2, -2, red},
+        {"side: turned tag, y to the left", View::Side, turned, -a, 0, green},
+        {"side: turned tag, z up", View::Side, turned, 0, -a, blue},
+        {"side: nothing", View::Side, Vector3(-8, 0, -8), 0, 0, background, 2},
+        {"top: the hull's box, at x 20", View::Top, Vector3(20, 12, 0), 0, 0, hull},
+        {"top: the hull's box, at y 24", View::Top, Vector3(10, 24, 0), 0, 0, hull},
+        {"top: the frame's box, right", View::Top, Vector3(8, -32, 0), 0, 0, frame},
+        {"top: standing tag, x up", View::Top, standing, 0, -a, red},
+        {"top: standing tag, y to the left", View::Top, standing, -a, 0, green},
+        {"top: standing tag, z at the viewer", View::Top, standing, 0, 0, blue},
+        {"top: turned tag, x to the left", View::Top, turned, -a, 0, red},
+        {"top: turned tag, y down", View::Top, turned, 0, a, green},
+        {"top: turned tag, z at the viewer", View::Top, turned, 0, 0, blue},
+        {"top: nothing", View::Top, Vector3(-8, 8, 0), 0, 0, background, 2},
+    };
+    for (const Expected& e : expected) {
+        const auto [left, top] = views[static_cast<std::size_t>(e.view)];
+        const auto [x, y] = onScreen(e.view, e.at);
+        const int px = left + static_cast<int>(x + e.dx), py = top + static_cast<int>(y + e.dy);
+        // The colour in the pixel or one next to it: lines are smoothed at
+        // their edges.
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy) {
+            for (int dx = -1; dx <= 1 && !found; ++dx) found = near(image.at(px + dx, py + dy), e.colour, e.tolerance);
+        }
+        EXPECT_TRUE(found) << e.what << ": " << text(e.colour) << " expected near (" << px << ", " << py << "), found "
+                           << text(image.at(px, py));
+    }
+
+    // The triangle, in grey, in every view: the middle of one of its edges.
+    const struct {
+        View view;
+        Vector3 at;
+    } edges[] = {{View::Front, Vector3(12, 16, 16)}, {View::Side, Vector3(12, 8, 4)}, {View::Top, Vector3(12, 16, 0)}};
+    for (const auto& edge : edges) {
+        const auto [left, top] = views[static_cast<std::size_t>(edge.view)];
+        const auto [x, y] = onScreen(edge.view, edge.at);
+        bool grey = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Rgb c = image.at(left + static_cast<int>(x) + dx, top + static_cast<int>(y) + dy);
+                grey |= std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r < 230;
+            }
+        }
+        EXPECT_TRUE(grey) << "the triangle's edge in the " << sideview::viewName(edge.view) << " view";
+    }
+}
+
+// Names that try to be markup, as the browser has read the page: each is
+// text in its place, the page has as many sections and pictures as models
+// and views, and no script.
+TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    const std::vector<std::string> names = {"<script>alert(1)</script>", "\"'&amp;", "]]></svg><p>",
+                                            "</td></tr></table></section>", "\xFF\xFE"};
+    ModelShape shape;
+    for (const std::string& name : names) {
+        SurfaceShape surface;
+        surface.name = name;
+        surface.frames = {{{0, 0, 0}, {64, 0, 0}, {0, 64, 0}}};
+        surface.triangles = {{0, 1, 2}};
+        shape.surfaces.push_back(surface);
+        shape.tags.push_back({name, Vector3(1, 2, 3)});
+    }
+    TempFolder folder;
+    folder.write("<img src=x onerror=alert(1)>.md3", buildModel(shape).bytes);
+    folder.write("plain.md3", buildModel(sampleShip()).bytes);
+    ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
+    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--dump-dom", 1000, 900, folder.file("dom.html")));
+    const std::string dom = folder.read("dom.html");
+
+    EXPECT_EQ(occurrences(dom, "<section"), 2u);
+    EXPECT_EQ(occurrences(dom, "<svg class=\"v\""), 6u);
+    EXPECT_EQ(occurrences(dom, "<script"), 0u);
+    EXPECT_EQ(occurrences(dom, "<img"), 0u);
+    EXPECT_EQ(occurrences(dom, "onerror=\""), 0u);
+    // The browser writes text back with &, < and > as references, and leaves
+    // quotes as they are.
+    const auto asText = [](const std::string& name) {
+        std::string out;
+        for (const char c : sideview::pageText(name)) out += c;
+        for (const auto& [from, to] : {std::make_pair("&quot;", "\""), std::make_pair("&#39;", "'")}) {
+            for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at)) {
+                out.replace(at, std::string(from).size(), to);
+            }
+        }
+        return out;
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(occurrences(dom, "<td class=\"n\">" + asText(name) + "</td>"), 2u)
+            << "in the surfaces' table and the tags' table";
+        EXPECT_EQ(occurrences(dom, "<title>" + asText(name) + "</title>"), 3u) << "the box's title in each view";
+    }
+    EXPECT_EQ(occurrences(dom, "<h2 class=\"n\">&lt;img src=x onerror=alert(1)&gt;.md3</h2>"), 1u);
+}
+
+}  // namespace
+}  // namespace md3test

@@ -1,0 +1,390 @@
+// The preview page's parts, in this process: names made page text, the views'
+// orientation, the wireframe's budget and encoding, and whole sections made
+// from every kind of model the tests know, hostile ones included.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "extentgen/model.h"
+#include "sidecheck/side_check.h"
+#include "sideview/html_text.h"
+#include "sideview/page.h"
+#include "sideview/views.h"
+#include "tests/page_checks.h"
+#include "tests/temp_folder.h"
+#include "testsupport/md3_builder.h"
+#include "testsupport/model_catalogue.h"
+
+namespace md3test {
+namespace {
+
+using md3::Vector3;
+using sideview::View;
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST(SideviewText, HostileNamesBecomeText) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+    };
+    const std::string r = kReplacement;
+    const Case cases[] = {
+        {"a script", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"quotes and an ampersand", "a\"b'c&d", "a&quot;b&#39;c&amp;d"},
+        {"a reference already", "&amp;&#60;", "&amp;amp;&amp;#60;"},
+        {"the end of a CDATA section", "]]>", "]]&gt;"},
+        {"the end of a picture", "</svg></section>", "&lt;/svg&gt;&lt;/section&gt;"},
+        {"an attribute", "x\" onload=\"alert(1)", "x&quot; onload=&quot;alert(1)"},
+        {"bytes that are no UTF-8", "\xFF\xFE", r + r},
+        {"a lone continuation byte", "a\x80z", "a" + r + "z"},
+        {"an overlong slash", "\xC0\xAF", r + r},
+        {"an overlong three-byte form", "\xE0\x80\xAF", r + r + r},
+        {"an encoded surrogate", "\xED\xA0\x80", r + r + r},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"a sequence cut short", "ab\xE2\x82", "ab" + r + r},
+        {"a sequence cut short before a letter", "\xE2\x82z", r + r + "z"},
+        {"control characters", std::string("a\0b\x01\x1F\x7F", 6), "a" + r + "b" + r + r + r},
+        {"a C1 control character", "\xC2\x85", r},
+        {"text that is fine", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x99\x82 tag_head",
+         "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x99\x82 tag_head"},
+        {"the largest character", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sideview::pageText(c.name), c.text);
+    }
+    // A name cut for a picture: by characters, never inside one.
+    EXPECT_EQ(sideview::pageText(std::string(30, 'x'), 24), std::string(24, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(sideview::pageText("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9\xE2\x80\xA6");
+    EXPECT_EQ(sideview::pageText("<<", 1), "&lt;\xE2\x80\xA6");
+    EXPECT_EQ(sideview::pageText("abc", 3), "abc");
+}
+
+// Whatever the bytes, the text is UTF-8 with no character that means
+// something in markup; and text that is fine stays as it is.
+TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(1 + random() % 6, '\0');
+        for (char& c : bytes) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : 0x80 + random() % 64);
+        bytes[0] = static_cast<char>(0xE0 + random() % 24);
+        inputs.push_back(bytes);
+    }
+    for (const std::string& input : inputs) {
+        const std::string text = sideview::pageText(input);
+        ASSERT_TRUE(isUtf8(text)) << testing::PrintToString(input);
+        ASSERT_EQ(text.find_first_of("<>\"'"), std::string::npos) << testing::PrintToString(input);
+        for (std::size_t amp = text.find('&'); amp != std::string::npos; amp = text.find('&', amp + 1)) {
+            ASSERT_TRUE(text.compare(amp, 5, "&amp;") == 0 || text.compare(amp, 4, "&lt;") == 0 ||
+                        text.compare(amp, 4, "&gt;") == 0 || text.compare(amp, 6, "&quot;") == 0 ||
+                        text.compare(amp, 5, "&#39;") == 0)
+                << testing::PrintToString(input);
+        }
+        // Text with nothing to escape or replace comes through unchanged.
+        bool plain = isUtf8(input) && input.find_first_of("<>\"'&\x7F") == std::string::npos;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(input[i]);
+            const bool c1 = byte == 0xC2 && i + 1 < input.size() && static_cast<unsigned char>(input[i + 1]) <= 0x9F;
+            if (byte < 0x20 || c1) plain = false;
+        }
+        if (plain) {
+            ASSERT_EQ(text, input) << testing::PrintToString(input);
+        }
+    }
+}
+
+// Each view sees the model from outside, from its own side.
+TEST(SideviewViews, EachViewLooksFromItsSide) {
+    sideview::Extent cube;
+    cube.add(Vector3(-1, -1, -1));
+    cube.add(Vector3(1, 1, 1));
+    const sideview::Frame frame(cube);
+    const double middle = sideview::kViewUnits / 2.0;
+    struct Case {
+        View view;
+        Vector3 right, up, towardViewer;
+    };
+    const Case cases[] = {
+        {View::Front, Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)},
+        {View::Side, Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)},
+        {View::Top, Vector3(0, -1, 0), Vector3(1, 0, 0), Vector3(0, 0, 1)},
+    };
+    const double reach = (sideview::kViewUnits - 2 * sideview::kViewMargin) / 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sideview::viewName(c.view));
+        EXPECT_DOUBLE_EQ(frame.u(c.view, Vector3(0, 0, 0)), middle);
+        EXPECT_DOUBLE_EQ(frame.v(c.view, Vector3(0, 0, 0)), middle);
+        EXPECT_DOUBLE_EQ(frame.u(c.view, c.right), middle + reach);  // to the right, at the margin
+        EXPECT_DOUBLE_EQ(frame.v(c.view, c.right), middle);
+        EXPECT_DOUBLE_EQ(frame.v(c.view, c.up), middle - reach);  // up the screen
+        EXPECT_DOUBLE_EQ(frame.u(c.view, c.up), middle);
+        EXPECT_DOUBLE_EQ(frame.u(c.view, c.towardViewer), middle);
+        EXPECT_DOUBLE_EQ(frame.v(c.view, c.towardViewer), middle);
+        EXPECT_EQ(sideview::Frame::towardViewer(c.view, c.towardViewer), 1.0);
+    }
+}
+
+// The check of the model `name` in `folder`, and the bounds tool's model of
+// it, as sidecheck hands them over.
+void checkOne(const std::string& folder, const std::string& name, sidecheck::ModelCheck& check,
+              extentgen::Model& model) {
+    sidecheck::ModelFolder one;
+    one.path = folder;
+    one.models = {name};
+    sidecheck::checkFolder(one, [&](sidecheck::ModelCheck& c, extentgen::Model& m) {
+        check = std::move(c);
+        model = std::move(m);
+    });
+}
+
+// The bounds tool's model of a built one.
+extentgen::Model loaded(const ModelShape& shape, std::vector<sidecheck::ModelCheck>* checks = nullptr) {
+    TempFolder folder;
+    folder.write("model.md3", buildModel(shape).bytes);
+    sidecheck::ModelCheck check;
+    extentgen::Model model;
+    checkOne(folder.path(), "model.md3", check, model);
+    if (checks != nullptr) *checks = {std::move(check)};
+    return model;
+}
+
+// A flat grid of `n` by `n` squares of one unit in the plane x = 0, two
+// triangles each, in the order the builder lists them.
+SurfaceShape grid(int n) {
+    SurfaceShape surface;
+    surface.name = "grid";
+    std::vector<std::array<std::int16_t, 3>> vertices;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j)
+            vertices.push_back({0, static_cast<std::int16_t>(64 * j), static_cast<std::int16_t>(64 * i)});
+    }
+    surface.frames = {vertices};
+    const auto at = [n](int i, int j) { return i * (n + 1) + j; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            surface.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            surface.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    }
+    return surface;
+}
+
+// The segments a path draws, each as its two points in whole units, the
+// smaller first, sorted.
+std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> segmentsOf(const std::string& path) {
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> segments;
+    std::size_t at = 0;
+    char command = 0;
+    int u = 0, v = 0;
+    std::vector<int> numbers;
+    const auto number = [&]() {
+        std::size_t used = 0;
+        const int value = std::stoi(path.substr(at), &used);
+        at += used;
+        while (at < path.size() && path[at] == ' ') ++at;
+        return value;
+    };
+    while (at < path.size()) {
+        if (path[at] == 'M' || path[at] == 'l') {
+            command = path[at++];
+            if (command == 'M') {
+                u = number();
+                v = number();
+            }
+            continue;
+        }
+        EXPECT_EQ(command, 'l') << path;
+        const int du = number(), dv = number();
+        std::pair<int, int> from{u, v}, to{u + du, v + dv};
+        if (to < from) std::swap(from, to);
+        segments.push_back({from, to});
+        u += du;
+        v += dv;
+    }
+    std::sort(segments.begin(), segments.end());
+    return segments;
+}
+
+std::string pathOf(const sideview::ModelEdges& edges, const sideview::Frame& frame, View view) {
+    std::string paths[sideview::kViews];
+    sideview::wireframePaths(edges, frame, paths);
+    return paths[static_cast<int>(view)];
+}
+
+// Two triangles that share an edge: five edges, each drawn once.
+TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
+    ModelShape shape;
+    shape.surfaces = {grid(1)};
+    // And triangles that name vertices the surface does not have.
+    shape.surfaces[0].triangles.push_back({0, 1, 4});
+    shape.surfaces[0].triangles.push_back({-1, 0, 1});
+    const extentgen::Model model = loaded(shape);
+    const sideview::ModelEdges edges = sideview::chooseEdges(model);
+    EXPECT_EQ(edges.edges, 5u);
+    EXPECT_EQ(edges.triangles, 2u);
+    EXPECT_FALSE(edges.thinned);
+    sideview::Extent extent;
+    extent.add(Vector3(0, 0, 0));
+    extent.add(Vector3(0, 1, 1));
+    const sideview::Frame frame(extent);
+    // Front view: y to the right, z up; the square fills the view within
+    // its margins.
+    const int lo = sideview::kViewMargin, hi = sideview::kViewUnits - sideview::kViewMargin;
+    const auto segments = segmentsOf(pathOf(edges, frame, View::Front));
+    EXPECT_EQ(segments, (std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>>{
+                            {{lo, lo}, {lo, hi}},  // y = 0
+                            {{lo, lo}, {hi, lo}},  // z = 1
+                            {{lo, hi}, {hi, lo}},  // the diagonal the two triangles share
+                            {{lo, hi}, {hi, hi}},  // z = 0
+                            {{hi, lo}, {hi, hi}},  // y = 1
+                        }));
+    // Seen end on, from the side, the square is a line: the edges along y
+    // come to nothing and are left out.
+    auto side = segmentsOf(pathOf(edges, frame, View::Side));
+    EXPECT_EQ(side.size(), 3u);
+    side.erase(std::unique(side.begin(), side.end()), side.end());
+    EXPECT_EQ(side.size(), 1u);
+}
+
+// A mesh of many triangles: the edges drawn keep to the budget, spread over
+// the whole mesh, and are the same whatever order the triangles come in.
+TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
+    ModelShape shape;
+    shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
+    const std::size_t budget = 600;
+    const extentgen::Model model = loaded(shape);
+    const sideview::ModelEdges edges = sideview::chooseEdges(model, budget);
+    EXPECT_TRUE(edges.thinned);
+    EXPECT_EQ(edges.triangles, 3200u);
+    EXPECT_LE(edges.edges, budget);
+    EXPECT_GE(edges.edges, budget * 9 / 10);
+
+    sideview::Extent extent;
+    extent.add(Vector3(0, 0, 0));
+    extent.add(Vector3(0, 40, 40));
+    const sideview::Frame frame(extent);
+    const auto segments = segmentsOf(pathOf(edges, frame, View::Front));
+    EXPECT_EQ(segments.size(), edges.edges);
+    // Every quarter of the grid has its share.
+    int quarters[4] = {};
+    for (const auto& segment : segments) {
+        const int middle = sideview::kViewUnits / 2;
+        ++quarters[(segment.first.first < middle ? 0 : 1) + (segment.first.second < middle ? 0 : 2)];
+    }
+    for (int count : quarters) EXPECT_GT(count, static_cast<int>(edges.edges) / 6);
+
+    // The same triangles in another order, their corners turned: the same
+    // edges.
+    ModelShape shuffled = shape;
+    auto& triangles = shuffled.surfaces[0].triangles;
+    std::mt19937 random(7);
+    std::shuffle(triangles.begin(), triangles.end(), random);
+    for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
+    const extentgen::Model other = loaded(shuffled);
+    const sideview::ModelEdges again = sideview::chooseEdges(other, budget);
+    EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
+}
+
+// A section for each model of the catalogue, as sideview makes it.
+struct Section {
+    std::string name;
+    std::string html;
+    sidecheck::ModelCheck check;
+};
+
+std::string pageOf(const std::vector<NamedModel>& models, std::vector<Section>* sections = nullptr) {
+    TempFolder folder;
+    sideview::Page page;
+    std::string html = page.begin({folder.path()}, false, 1, models.size());
+    for (const NamedModel& model : models) {
+        folder.write(model.name, model.bytes);
+        sidecheck::ModelCheck check;
+        extentgen::Model loadedModel;
+        checkOne(folder.path(), model.name, check, loadedModel);
+        const std::string section = page.model(model.name, check, loadedModel);
+        if (sections != nullptr) sections->push_back({model.name, section, check});
+        html += section;
+    }
+    return html + page.end();
+}
+
+// Every kind of model the tests know, the damaged and hostile ones too: a
+// sound page, views for each model the bounds tool takes and the reason for
+// each it refuses, and no section beyond its bound.
+TEST(SideviewPage, EveryModelOfTheCatalogueGivesASoundSection) {
+    std::vector<NamedModel> models = wellFormedModels();
+    for (const auto& more : {unidentifiedModels(), hostileModels(64 << 10)}) {
+        models.insert(models.end(), more.begin(), more.end());
+    }
+    std::vector<Section> sections;
+    const std::string page = pageOf(models, &sections);
+    EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
+    ASSERT_EQ(sections.size(), models.size());
+    for (const Section& section : sections) {
+        SCOPED_TRACE(section.name);
+        const bool taken = section.check.bounds.refusal.empty();
+        EXPECT_EQ(occurrences(section.html, "<svg class=\"v\""), taken ? 3u : 0u);
+        EXPECT_EQ(occurrences(section.html, "extentgen refuses this model: <span class=\"n\">" +
+                                                sideview::pageText(section.check.bounds.refusal) + "</span>"),
+                  taken ? 0u : 1u);
+        EXPECT_LE(section.html.size(), 200u << 10);
+    }
+}
+
+// Names inside a model, of surfaces and tags, that try to be markup.
+TEST(SideviewPage, HostileNamesInsideAModelStayText) {
+    const std::vector<std::string> names = {"<script>alert(1)</script>", "\"'&amp;", "]]></svg><p>",
+                                            "</text></g></svg></section><h1>x", "\xFF\xFE\xC0\xAF"};
+    ModelShape shape;
+    for (const std::string& name : names) {
+        SurfaceShape surface = grid(1);
+        surface.name = name;
+        shape.surfaces.push_back(surface);
+        shape.tags.push_back({name, Vector3(1, 2, 3)});
+    }
+    const std::string page = pageOf({{"model.md3", buildModel(shape).bytes}});
+    EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
+    for (const std::string& name : names) {
+        // In the surfaces' table, the tags' table, and in a box's title in
+        // each view.
+        EXPECT_GE(occurrences(page, sideview::pageText(name)), 5u) << name;
+    }
+    EXPECT_EQ(occurrences(page, "<script"), 0u);
+    EXPECT_EQ(occurrences(page, "<svg class=\"v\""), 3u);
+}
+
+// The largest section a model can give: many surfaces, tags and triangles,
+// and names of 63 characters that each grow five times as page text.
+TEST(SideviewPage, SectionIsBoundedWhateverTheModel) {
+    ModelShape shape;
+    for (int s = 0; s < 100; ++s) {
+        SurfaceShape surface = grid(30);
+        surface.name = std::string(63, '&');
+        shape.surfaces.push_back(surface);
+        shape.tags.push_back({std::string(63, '<'), Vector3(1, 2, 3), {1, 2, 3, 4, 5, 6, 7, 8, 9}});
+    }
+    std::vector<Section> sections;
+    const std::string page = pageOf({{"model.md3", buildModel(shape).bytes}}, &sections);
+    EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
+    EXPECT_LE(sections.at(0).html.size(), 200u << 10);
+    EXPECT_EQ(occurrences(page, "and 68 more surfaces, not drawn and not listed"), 1u);
+    EXPECT_EQ(occurrences(page, "and 68 more tags, not drawn and not listed"), 1u);
+    EXPECT_EQ(
+        occurrences(page, "Wireframe thinned to 1,000 edges, chosen evenly over the model&#39;s 180,000 triangles"),
+        1u);
+}
+
+}  // namespace
+}  // namespace md3test

@@ -1,0 +1,252 @@
+// sideview as a user runs it: on a tree of models where the tools have run
+// and side files have since gone stale or missing, on models with hostile
+// file names, with arguments it must turn away, and with a page that cannot
+// be written. The page's text is checked here; how a browser draws it, in
+// sideview_browser_test.cpp.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sideview/html_text.h"
+#include "tests/page_checks.h"
+#include "tests/tool_runner.h"
+#include "testsupport/md3_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace md3test {
+namespace {
+
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
+
+// Every entry under the folder: a file's bytes, or a mark for a folder.
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        const std::string name = fs::relative(entry.path(), folder.path()).string();
+        entries[name] = entry.is_directory() ? "<folder>" : folder.read(name);
+    }
+    return entries;
+}
+
+// A path as the program names it: a Windows build joins the folders it
+// walks with backslashes.
+std::string shown(std::string path) {
+    if (!isNativeTool("sideview")) std::replace(path.begin(), path.end(), '/', '\\');
+    return sideview::pageText(path);
+}
+
+// The models' paths in the order the page shows them.
+std::vector<std::string> headings(const std::string& page) {
+    std::vector<std::string> found;
+    const std::string start = "<h2 class=\"n\">";
+    for (std::size_t at = page.find(start); at != std::string::npos; at = page.find(start, at)) {
+        at += start.size();
+        found.push_back(page.substr(at, page.find("</h2>", at) - at));
+    }
+    return found;
+}
+
+// A tree where both tools have run; since then one tag file went stale and
+// one bounds file went missing. The page shows every model, folder by folder,
+// with its boxes, tags and numbers, the tools' refusals in their own words,
+// and the state of every side file; nothing but the page is written.
+TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
+    TempFolder root;
+    fs::create_directories(root.file("tree/props"));
+    std::string version14 = buildModel(sampleShip()).bytes;
+    putInt32(version14, offsets::kVersion, 14);
+    std::string tagsPastEnd = buildModel(sampleShip()).bytes;
+    putInt32(tagsPastEnd, offsets::kNumOfTags, 1000);
+    root.write("tree/ship.md3", buildModel(sampleShip()).bytes);
+    root.write("tree/crate.md3", buildModel(sampleCrate()).bytes);
+    root.write("tree/props/version14.md3", version14);
+    root.write("tree/props/tags_past_end.md3", tagsPastEnd);
+    root.write("tree/props/barrel.md3", buildModel(sampleCrate()).bytes);
+    for (const char* folder : {"tree", "tree/props"}) {
+        EXPECT_EQ(runTool("extentgen", root.file(folder)).exitCode, 0);
+        EXPECT_EQ(runTool("attachgen", root.file(folder)).exitCode, 0);
+    }
+    std::string tag = root.read("tree/ship.tag");
+    tag[20] ^= 1;
+    root.write("tree/ship.tag", tag);
+    fs::remove(root.file("tree/crate.bounds"));
+
+    const auto before = snapshot(root);
+    const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "page.html", "tree"});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote page.html: 5 models\n");
+    EXPECT_EQ(run.err, "");
+    auto after = snapshot(root);
+    ASSERT_EQ(after.count("page.html"), 1u);
+    const std::string page = after["page.html"];
+    after.erase("page.html");
+    EXPECT_EQ(after, before) << "sideview changed something beside its page";
+
+    EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
+    EXPECT_EQ(headings(page),
+              (std::vector<std::string>{shown("tree/crate.md3"), shown("tree/ship.md3"), shown("tree/props/barrel.md3"),
+                                        shown("tree/props/tags_past_end.md3"), shown("tree/props/version14.md3")}));
+    // Views for the three models the bounds tool takes.
+    EXPECT_EQ(occurrences(page, "<svg class=\"v\""), 9u);
+    for (const char* line : {
+             "crate.bounds</span>: missing: extentgen would write one</li>",
+             "crate.tag</span>: current</li>",
+             "ship.tag</span>: stale: not what attachgen would write now</li>",
+             "extentgen refuses this model: <span class=\"n\">Invalid file format (Version not "
+             "15):version14.md3!</span>",
+             "extentgen refuses this model: <span class=\"n\">Truncated or corrupt file:tags_past_end.md3!</span>",
+             "attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>",
+             "version14.bounds</span>: none, as extentgen leaves none for this model</li>",
+             // The ship's boxes and tags, as the bounds file has them.
+             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td>-16 -8 0</td><td>16 8 40.5</td>",
+         }) {
+        EXPECT_EQ(occurrences(page, line), 1u) << line;
+    }
+    // The ship's tags, and those of the model that only the tag tool takes,
+    // from its tag file.
+    for (const char* row :
+         {"<td class=\"n\">tag_weapon</td><td>12.5 0 8</td><td>1 0 0</td><td>0 1 0</td><td>0 0 1</td>",
+          "<td class=\"n\">tag_flag</td><td>-4 2.25 30</td>"}) {
+        EXPECT_EQ(occurrences(page, row), 2u) << row;
+    }
+    EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);
+    // The list of models with what is wrong with each.
+    EXPECT_EQ(occurrences(page, "<span class=\"bad\">ship.tag stale</span>"), 1u);
+    EXPECT_EQ(occurrences(page,
+                          "<summary>5 models: 2 refused by a tool, 2 with side files not as the tools would "
+                          "leave them</summary>"),
+              1u);
+
+    // The same page again, byte for byte.
+    EXPECT_EQ(runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "again.html", "tree"}).exitCode, 0);
+    EXPECT_EQ(root.read("again.html"), page);
+}
+
+// File names that try to be markup, and names that are not UTF-8: text on
+// the page, in the heading and in the list of models.
+TEST(Sideview, HostileFileNamesStayText) {
+    struct Name {
+        std::string name;
+        bool windows;  // a name that Windows can hold
+    };
+    const Name names[] = {
+        {"<svg onload=alert(1)>.md3", false},
+        {"<script>alert(1)<\\script>.md3", false},
+        {"quote\"s.md3", false},
+        {"it's & more.md3", true},
+        {"]]>.md3", false},
+        {"]]x&amp;.md3", true},
+        {"bad\xFF\xFE.md3", false},
+    };
+    TempFolder root;
+    fs::create_directory(root.file("models"));
+    std::vector<std::string> expected;
+    for (const Name& name : names) {
+        if (!name.windows && !isNativeTool("sideview")) continue;
+        root.write("models/" + name.name, buildModel(sampleCrate()).bytes);
+        expected.push_back(shown("models/" + name.name));
+    }
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) { return a < b; });
+    const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"models"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string page = root.read("preview.html");
+    EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
+    std::vector<std::string> found = headings(page);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    for (const std::string& path : expected) {
+        EXPECT_EQ(occurrences(page, "class=\"n\">" + path + "</a>"), 1u) << path;
+    }
+    EXPECT_EQ(occurrences(page, "<script"), 0u);
+    EXPECT_EQ(occurrences(page, "<svg onload"), 0u);
+}
+
+TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
+    TempFolder root;
+    fs::create_directories(root.file("empty"));
+    fs::create_directories(root.file("in the way"));
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;  // its first line
+        std::string err;
+        const char* page;  // the page it writes, if any
+    };
+    const std::string usage = std::string("\n") + kUsage + "\n";
+    const Case cases[] = {
+        {"the current folder", {}, 0, "wrote preview.html: 1 model", "", "preview.html"},
+        {"a page named", {"-o", "out.html", "."}, 0, "wrote out.html: 1 model", "", "out.html"},
+        {"--help", {"--help"}, 0, kUsage, "", nullptr},
+        {"an unknown option", {"--quiet"}, 2, "", "sideview: unknown option --quiet" + usage, nullptr},
+        {"-o without a name", {"-o"}, 2, "", "sideview: -o needs a file name" + usage, nullptr},
+        {"-o twice", {"-o", "a.html", "-o", "b.html"}, 2, "", "sideview: -o given twice" + usage, nullptr},
+        {"a page the tools would take for a model",
+         {"--output", "page.MD3"},
+         2,
+         "",
+         "sideview: will not write the page as page.MD3: the tools would take it for a model" + usage,
+         nullptr},
+        {"an empty folder", {"empty"}, 2, "", "sideview: no model (*.md3) found in empty\n", nullptr},
+        {"an empty tree", {"-r", "empty"}, 2, "", "sideview: no model (*.md3) found in empty or below\n", nullptr},
+        {"a folder that does not exist",
+         {"nowhere"},
+         2,
+         "",
+         "sideview: cannot read nowhere: no such folder\n",
+         nullptr},
+        {"a page where a folder is",
+         {"-o", "in the way"},
+         2,
+         "",
+         "sideview: cannot write in the way: a folder is in the way\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = snapshot(root);
+        const ToolRun run = runTool("sideview", root.path(), Streams::Separate, c.arguments);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.out);
+        EXPECT_EQ(run.err, c.err);
+        auto after = snapshot(root);
+        if (c.page != nullptr) {
+            EXPECT_EQ(pageFaults(after[c.page]), std::vector<std::string>{});
+            after.erase(c.page);
+            fs::remove(root.file(c.page));
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A page that cannot be written whole (the disk is full) leaves the earlier
+// page as it was, and no temporary file; the next run replaces it.
+TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
+    TempFolder root;
+    for (const char* name : {"a.md3", "b.md3", "c.md3"}) root.write(name, buildModel(sampleShip()).bytes);
+    root.write("preview.html", "the earlier page");
+    const ToolRun full = runTool("sideview", root.path(), Streams::Separate, {}, 0, 8192);
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(full.err, "sideview: cannot write preview.html\n");
+    EXPECT_EQ(root.read("preview.html"), "the earlier page");
+    EXPECT_EQ(root.list(), (std::vector<std::string>{"a.md3", "b.md3", "c.md3", "preview.html"}));
+
+    const ToolRun run = runTool("sideview", root.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "wrote preview.html: 3 models\n");
+    EXPECT_GT(root.read("preview.html").size(), 8192u);
+    EXPECT_EQ(pageFaults(root.read("preview.html")), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace md3test

@@ -10,6 +10,7 @@
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
 
@@ -76,52 +77,19 @@ int usageError(const std::string& message) {
     return kCannotCheck;
 }
 
-// Shows how far the work has come, on a terminal only.
-class Progress {
-public:
-    Progress(const char* doing, std::size_t total) : doing_(doing), total_(total), shown_(platform::errIsTerminal()) {}
-    ~Progress() { hide(); }
-    // Clears the line, so that the next line of the report starts on a
-    // clear one; the next step draws it again.
-    void hide() {
-        if (shown_) platform::showProgress("");
-    }
-    void step() {
-        ++done_;
-        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
-            platform::showProgress(std::string("sidecheck: ") + doing_ + " " + std::to_string(done_) + " of " +
-                                   std::to_string(total_) + " models");
-        }
-    }
-
-private:
-    const char* doing_;
-    std::size_t total_;
-    bool shown_;
-    std::size_t done_ = 0;
-};
-
 // Walks the paths; false, with the line that says why printed, when that
 // cannot be done or finds no model.
 bool walk(const std::vector<std::string>& paths, bool recursive, sidecheck::Walk& walk) {
     walk = sidecheck::walkTree(paths, recursive);
-    if (!walk.failedPath.empty()) {
-        cannotCheck("cannot check " + walk.failedPath + ": " + walk.failure);
-        return false;
-    }
-    if (sidecheck::modelCount(walk) == 0) {
-        std::string where;
-        for (const std::string& path : paths) where += " " + path;
-        cannotCheck("no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
-                    (recursive ? " or below" : ""));
-        return false;
-    }
-    return true;
+    const std::string problem = sidecheck::walkProblem(walk, paths, recursive);
+    if (problem.empty()) return true;
+    cannotCheck(problem);
+    return false;
 }
 
 // Makes every missing or stale side file as the tool would, one line for each.
 void update(const sidecheck::Walk& walk) {
-    Progress progress("updating", sidecheck::modelCount(walk));
+    sidecheck::Progress progress("sidecheck: updating", sidecheck::modelCount(walk));
     for (const sidecheck::ModelFolder& folder : walk.folders) {
         sidecheck::checkFolder(folder, [&progress](sidecheck::ModelCheck& model, extentgen::Model&) {
             progress.step();
@@ -179,7 +147,7 @@ int main(int argc, char** argv) {
 
     sidecheck::Tally tally;
     {
-        Progress progress("checked", sidecheck::modelCount(found));
+        sidecheck::Progress progress("sidecheck: checked", sidecheck::modelCount(found));
         for (const sidecheck::ModelFolder& folder : found.folders) {
             const sidecheck::FolderCheck check = sidecheck::checkFolder(
                 folder, [&progress](sidecheck::ModelCheck&, extentgen::Model&) { progress.step(); });

@@ -95,4 +95,13 @@ std::size_t modelCount(const Walk& walk) {
     return count;
 }
 
+std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive) {
+    if (!walk.failedPath.empty()) return "cannot read " + walk.failedPath + ": " + walk.failure;
+    if (modelCount(walk) > 0) return std::string();
+    std::string where;
+    for (const std::string& path : paths) where += " " + path;
+    return "no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
+           (recursive ? " or below" : "");
+}
+
 }  // namespace sidecheck

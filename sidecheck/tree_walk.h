@@ -40,4 +40,9 @@ Walk walkTree(const std::vector<std::string>& paths, bool recursive);
 // The number of models in all the folders.
 std::size_t modelCount(const Walk& walk);
 
+// Why the walk of `paths` gives nothing to work on, in a line for the user:
+// "cannot read tree/locked: the folder cannot be read", or "no model (*.md3)
+// found in assets or below"; empty when it found models.
+std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive);
+
 }  // namespace sidecheck

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
+#include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
 #include "sidefile/records.h"
@@ -73,27 +74,6 @@ int usageError(const std::string& message) {
     platform::printErr(kUsage);
     return kCannotWrite;
 }
-
-// Shows how far the work has come, on a terminal only.
-class Progress {
-public:
-    explicit Progress(std::size_t total) : total_(total), shown_(platform::errIsTerminal()) {}
-    ~Progress() {
-        if (shown_) platform::showProgress("");
-    }
-    void step() {
-        ++done_;
-        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
-            platform::showProgress("sideview: read " + std::to_string(done_) + " of " + std::to_string(total_) +
-                                   " models");
-        }
-    }
-
-private:
-    std::size_t total_;
-    bool shown_;
-    std::size_t done_ = 0;
-};
 
 // What stands in the way of the page, where that can be told.
 std::string whyNotWritable(const std::string& path) {
@@ -218,14 +198,9 @@ int main(int argc, char** argv) {
     }
 
     const sidecheck::Walk found = sidecheck::walkTree(paths, recursive);
-    if (!found.failedPath.empty()) return fail("cannot read " + found.failedPath + ": " + found.failure);
+    const std::string problem = sidecheck::walkProblem(found, paths, recursive);
+    if (!problem.empty()) return fail(problem);
     const std::size_t models = sidecheck::modelCount(found);
-    if (models == 0) {
-        std::string where;
-        for (const std::string& path : paths) where += " " + path;
-        return fail("no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
-                    (recursive ? " or below" : ""));
-    }
 
     platform::OutputFile out;
     if (!out.open(page)) return fail("cannot write " + page + whyNotWritable(page));
@@ -245,7 +220,7 @@ int main(int argc, char** argv) {
         }
     });
     {
-        Progress progress(models);
+        sidecheck::Progress progress("sideview: read", models);
         Batch batch;
         std::size_t batchBytes = 0;
         for (const sidecheck::ModelFolder& folder : found.folders) {

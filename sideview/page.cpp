@@ -177,11 +177,10 @@ double scaleBarLength(const Frame& frame) {
     return length;
 }
 
-void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefile::ObjectBounds& box,
-                   std::size_t index) {
-    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
-    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
-    out += "<path class=\"b\" stroke=\"";
+// The stroke of surface `index`'s lines: its colour, and dashes after the
+// colours have run out.
+void appendSurfaceStroke(std::string& out, std::size_t index) {
+    out += " stroke=\"";
     out += surfaceColour(index);
     out += '"';
     if (*surfaceDashes(index) != '\0') {
@@ -189,6 +188,14 @@ void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefi
         out += surfaceDashes(index);
         out += '"';
     }
+}
+
+void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefile::ObjectBounds& box,
+                   std::size_t index) {
+    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
+    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
+    out += "<path class=\"b\"";
+    appendSurfaceStroke(out, index);
     out += " d=\"M";
     appendUnit(out, std::min(u0, u1));
     out += ' ';
@@ -349,14 +356,8 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
 }
 
 void appendSwatch(std::string& out, std::size_t index) {
-    out += "<svg width=\"24\" height=\"10\" viewBox=\"0 0 48 20\"><path class=\"b\" stroke=\"";
-    out += surfaceColour(index);
-    out += '"';
-    if (*surfaceDashes(index) != '\0') {
-        out += " stroke-dasharray=\"";
-        out += surfaceDashes(index);
-        out += '"';
-    }
+    out += "<svg width=\"24\" height=\"10\" viewBox=\"0 0 48 20\"><path class=\"b\"";
+    appendSurfaceStroke(out, index);
     out += " d=\"M0 10h48\"/></svg>";
 }
 

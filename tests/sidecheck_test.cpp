@@ -406,7 +406,7 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     chmod(root.file("tree/locked").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "sidecheck: cannot check tree/locked: the folder cannot be read\n");
+    EXPECT_EQ(run.err, "sidecheck: cannot read tree/locked: the folder cannot be read\n");
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(UnicodeNames, SidecheckTakesAFolderOfAnyNameAndNamesEachModel) {
 
     run = runTool("sidecheck", root.path(), Streams::Separate, {subfolder + "x"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "sidecheck: cannot check " + subfolder + "x: no such folder\n");
+    EXPECT_EQ(run.err, "sidecheck: cannot read " + subfolder + "x: no such folder\n");
 }
 
 // Everything a tool prints on a terminal of its own: all three standard

@@ -1,0 +1,43 @@
+// A line on standard error that shows how far a program has come through its
+// models, drawn only where standard error is a terminal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "platform/console.h"
+
+namespace sidecheck {
+
+class Progress {
+public:
+    // `doing` begins the line: "sidecheck: checked" gives
+    // "sidecheck: checked 16 of 584 models".
+    Progress(std::string doing, std::size_t total)
+        : doing_(std::move(doing)), total_(total), shown_(platform::errIsTerminal()) {}
+    ~Progress() { hide(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // Clears the line, so that the next line of the report starts on a
+    // clear one; the next step draws it again.
+    void hide() {
+        if (shown_) platform::showProgress("");
+    }
+    // One more model done.
+    void step() {
+        ++done_;
+        if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
+            platform::showProgress(doing_ + " " + std::to_string(done_) + " of " + std::to_string(total_) + " models");
+        }
+    }
+
+private:
+    std::string doing_;
+    std::size_t total_;
+    bool shown_;
+    std::size_t done_ = 0;
+};
+
+}  // namespace sidecheck

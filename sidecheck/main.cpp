@@ -10,6 +10,7 @@
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "sidecheck/command_line.h"
 #include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
@@ -114,28 +115,18 @@ void update(const sidecheck::Walk& walk) {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
-    bool recursive = false;
-    bool updating = false;
-    bool optionsEnd = false;
-    std::vector<std::string> paths;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
-            paths.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnd = true;
-        } else if (argument == "-h" || argument == "--help") {
-            for (const char* line : kHelp) platform::printOut(line);
-            return kCurrent;
-        } else if (argument == "-r" || argument == "--recursive") {
-            recursive = true;
-        } else if (argument == "--update") {
-            updating = true;
-        } else {
-            return usageError("unknown option " + argument);
-        }
+    sidecheck::CommandLine line;
+    std::string error;
+    if (!sidecheck::readCommandLine(platform::commandLineArguments(argc, argv), {{{"--update"}, ""}}, line, error)) {
+        return usageError(error);
     }
+    if (line.help) {
+        for (const char* text : kHelp) platform::printOut(text);
+        return kCurrent;
+    }
+    const std::vector<std::string>& paths = line.paths;
+    const bool recursive = line.recursive;
+    const bool updating = line.own.count("--update") != 0;
 
     sidecheck::Walk found;
     if (!walk(paths, recursive, found)) return kCannotCheck;

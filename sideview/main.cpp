@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
+#include "sidecheck/command_line.h"
 #include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
@@ -165,31 +166,19 @@ private:
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    bool recursive = false;
-    bool optionsEnd = false;
-    std::string page;
-    std::vector<std::string> paths;
-    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
-            paths.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnd = true;
-        } else if (argument == "-h" || argument == "--help") {
-            for (const char* line : kHelp) platform::printOut(line);
-            return kWritten;
-        } else if (argument == "-r" || argument == "--recursive") {
-            recursive = true;
-        } else if (argument == "-o" || argument == "--output") {
-            if (i + 1 == arguments.size()) return usageError(argument + " needs a file name");
-            if (!page.empty()) return usageError(argument + " given twice");
-            page = arguments[++i];
-            if (page.empty()) return usageError(argument + " needs a file name");
-        } else {
-            return usageError("unknown option " + argument);
-        }
+    sidecheck::CommandLine line;
+    std::string error;
+    if (!sidecheck::readCommandLine(platform::commandLineArguments(argc, argv), {{{"-o", "--output"}, "a file name"}},
+                                    line, error)) {
+        return usageError(error);
     }
+    if (line.help) {
+        for (const char* text : kHelp) platform::printOut(text);
+        return kWritten;
+    }
+    const std::vector<std::string>& paths = line.paths;
+    const bool recursive = line.recursive;
+    std::string page = line.own.count("-o") != 0 ? line.own["-o"] : std::string();
     if (page.empty()) page = kDefaultPage;
     // The tools take every "*.md3" for a model: a page of that name would be
     // one to them, and writing it could replace a model.

@@ -9,11 +9,6 @@
 #include "sidefile/side_file_writer.h"
 
 namespace attachgen {
-namespace {
-
-sidefile::Line out(std::string text) { return {sidefile::Stream::Out, std::move(text)}; }
-
-}  // namespace
 
 TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) {
     md3::Md3Header header;
@@ -28,11 +23,11 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) 
     // bytes the model really holds, and their size against what this
     // program can hold, before any buffer is reserved for them.
     const std::int64_t records = md3::recordsOf(header.numOfTags);
-    std::size_t bytes = 0;
     if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file.size()) ||
-        !md3::bytesInMemory(records, md3::kTagSize, bytes) || !md3::tryResize(tagFile.tags, records)) {
+        !md3::tryResize(tagFile.tags, records)) {
         return TagFileContent::Empty;
     }
+    const std::size_t bytes = tagFile.tags.size() * sizeof(md3::Md3Tag);
     if (bytes > 0 && (!file.seek(header.ofsTags) || file.read(tagFile.tags.data(), bytes) != bytes)) {
         tagFile.tags.clear();
         return TagFileContent::Empty;
@@ -47,25 +42,25 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) 
 
 sidefile::Outcome tagOutcome(const std::string& name, platform::InputFile& file) {
     sidefile::Outcome outcome;
-    outcome.lines.push_back(out("File Found: " + name));
+    outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;
     const TagFileContent content = tagFileOf(file, tagFile);
     if (content == TagFileContent::NotOpened) {
-        outcome.lines.push_back(out("Failed to load md3"));
+        outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
         outcome.refusal = "Failed to load md3";
         return outcome;
     }
 
     outcome.sideFile = sidefile::sideFileName(name, "tag");
-    outcome.lines.push_back(out("Writing Tag File: " + outcome.sideFile));
-    const sidefile::Line failed = out("Failed to write tag file");
+    outcome.lines.push_back(sidefile::outLine("Writing Tag File: " + outcome.sideFile));
+    const sidefile::Line failed = sidefile::outLine("Failed to write tag file");
     if (content == TagFileContent::None) {
         outcome.lines.push_back(failed);
     } else {
         outcome.leavesSideFile = true;
         outcome.whole = content == TagFileContent::Whole;
         if (outcome.whole) outcome.bytes = sidefile::tagFileBytes(tagFile);
-        outcome.written = out("Tag file created successfully");
+        outcome.written = sidefile::outLine("Tag file created successfully");
         outcome.notWritten = failed;
     }
     if (content != TagFileContent::Whole) outcome.refusal = failed.text;

@@ -14,8 +14,6 @@ std::string formatVector(const Vector3& v) {
     return formatFloat(v.x) + " " + formatFloat(v.y) + " " + formatFloat(v.z);
 }
 
-sidefile::Line out(std::string text) { return {sidefile::Stream::Out, std::move(text)}; }
-
 }  // namespace
 
 // std::to_chars, which the language defines to give printf's digits, gives
@@ -55,17 +53,17 @@ sidefile::BoundsFile boundsFileOf(const Model& model) {
 std::vector<sidefile::Line> boundsTrace(const sidefile::BoundsFile& file) {
     std::vector<sidefile::Line> lines;
     lines.reserve(2 + 4 * file.objects.size() + 2 * file.tags.size());
-    lines.push_back(out("this->numOfObjects:" + std::to_string(file.header.numOfObjects)));
+    lines.push_back(sidefile::outLine("this->numOfObjects:" + std::to_string(file.header.numOfObjects)));
     for (const sidefile::ObjectBounds& object : file.objects) {
-        lines.push_back(out("Name: " + md3::nameOf(object.name)));
-        lines.push_back(out("Mins: " + formatVector(object.mins)));
-        lines.push_back(out("Maxs: " + formatVector(object.maxs)));
-        lines.push_back(out(""));
+        lines.push_back(sidefile::outLine("Name: " + md3::nameOf(object.name)));
+        lines.push_back(sidefile::outLine("Mins: " + formatVector(object.mins)));
+        lines.push_back(sidefile::outLine("Maxs: " + formatVector(object.maxs)));
+        lines.push_back(sidefile::outLine(""));
     }
-    lines.push_back(out("this->numOfTags:" + std::to_string(file.header.numOfTags)));
+    lines.push_back(sidefile::outLine("this->numOfTags:" + std::to_string(file.header.numOfTags)));
     for (const md3::Md3Tag& tag : file.tags) {
-        lines.push_back(out("Name: " + md3::nameOf(tag.name)));
-        lines.push_back(out("Origin: " + formatVector(tag.origin)));
+        lines.push_back(sidefile::outLine("Name: " + md3::nameOf(tag.name)));
+        lines.push_back(sidefile::outLine("Origin: " + formatVector(tag.origin)));
     }
     return lines;
 }

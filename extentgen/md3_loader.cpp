@@ -137,10 +137,8 @@ LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, s
 
 template <typename Record>
 LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records) {
-    std::size_t bytes = 0;
-    if (!md3::bytesInMemory(records, sizeof(Record), bytes) || !md3::tryResize(into, records)) {
-        return LoadFailure::OutOfMemory;
-    }
+    if (!md3::tryResize(into, records)) return LoadFailure::OutOfMemory;
+    const std::size_t bytes = into.size() * sizeof(Record);
     return bytes == 0 || readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
 }
 

@@ -17,7 +17,9 @@
 namespace md3 {
 
 // Makes `array` hold exactly `count` zero-filled records. False, with `array`
-// empty, when that many records cannot be had.
+// empty, when that many records cannot be had: their size in bytes must fit
+// one array of this program (bytesInMemory), so on true the array's size in
+// bytes, `count` × sizeof(T), is a size_t that did not wrap.
 template <typename T>
 bool tryResize(std::vector<T>& array, std::int64_t count) {
     std::vector<T>().swap(array);

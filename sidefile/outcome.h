@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sidefile {
@@ -18,6 +19,10 @@ struct Line {
     Stream stream = Stream::Out;
     std::string text;
 };
+
+// A line for standard output, and one for standard error.
+inline Line outLine(std::string text) { return {Stream::Out, std::move(text)}; }
+inline Line errLine(std::string text) { return {Stream::Err, std::move(text)}; }
 
 struct Outcome {
     // Printed first, in order.

@@ -43,8 +43,10 @@ struct WaitOutcome {
 };
 
 // Starts attachgen on a terminal, waits until it waits for a key, then types
-// `keyBytes`, or sends it `signal` instead when that is not 0.
-WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
+// `keyBytes`, or sends it `signal` instead when that is not 0. With `ignored`,
+// attachgen starts with that signal ignored, is sent it first, and must go on
+// waiting for the key.
+WaitOutcome pressKey(const std::string& keyBytes, int signal = 0, int ignored = 0) {
     WaitOutcome outcome;
     TempFolder folder;  // no models: the tool goes straight to the key wait
 
@@ -69,6 +71,7 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
         if (tty < 0) _exit(125);
         close(outPipe[0]);
         close(master);
+        if (ignored != 0) ::signal(ignored, SIG_IGN);  // kept across exec, as nohup does
         // Natively, standard input goes elsewhere: the wait must read the
         // terminal itself. Wine gives a program a console only when standard
         // input is a terminal.
@@ -101,6 +104,11 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0) {
     int status = 0;
     outcome.waitedForKey = switched && waitpid(child, &status, WNOHANG) == 0;
 
+    if (ignored != 0) {
+        kill(child, ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outcome.waitedForKey = outcome.waitedForKey && waitpid(child, &status, WNOHANG) == 0;
+    }
     if (signal != 0) {
         kill(child, signal);
     } else {
@@ -184,6 +192,15 @@ TEST(KeyWait, TerminalIsRestoredWhenASignalEndsTheWait) {
     WaitOutcome outcome = pressKey("", SIGTERM);
     EXPECT_TRUE(outcome.waitedForKey);
     EXPECT_EQ(outcome.endingSignal, SIGTERM);  // the signal still takes its course
+    EXPECT_TRUE(outcome.settingsRestored);
+}
+
+TEST(KeyWait, ASignalTheCallerIgnoresDoesNotEndTheWait) {
+    if (!isNativeTool("attachgen")) GTEST_SKIP() << "the terminal key wait is tested on the native build";
+    WaitOutcome outcome = pressKey("q", 0, SIGHUP);
+    EXPECT_TRUE(outcome.waitedForKey);  // still waiting after the SIGHUP
+    EXPECT_TRUE(outcome.exitedByItself);
+    EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.settingsRestored);
 }
 

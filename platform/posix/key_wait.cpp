@@ -58,13 +58,19 @@ void waitForKey() {
     for (int signal : kEndingSignals) sigaddset(&ending, signal);
     sigprocmask(SIG_BLOCK, &ending, &before);
     sigset_t unblocked = before;
+    // A signal that the caller set to be ignored (nohup's SIGHUP) stays
+    // ignored: it must not end the wait either.
     struct sigaction previous[kSignalCount];
+    bool noted[kSignalCount] = {};
     struct sigaction noting {};
     noting.sa_handler = noteSignal;
     sigemptyset(&noting.sa_mask);
     noting.sa_flags = 0;
     caughtSignal = 0;
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &noting, &previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (sigaction(kEndingSignals[i], nullptr, &previous[i]) != 0 || previous[i].sa_handler == SIG_IGN) continue;
+        noted[i] = sigaction(kEndingSignals[i], &noting, nullptr) == 0;
+    }
     for (int signal : kEndingSignals) sigdelset(&unblocked, signal);
 
     termios raw = saved;
@@ -89,7 +95,9 @@ void waitForKey() {
         tcsetattr(fd, TCSANOW, &saved);
     }
 
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (noted[i]) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    }
     // The mask as it was before the wait; a signal noted is raised again,
     // to take its usual course now that the terminal is restored.
     sigprocmask(SIG_SETMASK, &before, nullptr);

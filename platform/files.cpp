@@ -48,9 +48,10 @@ std::uint64_t temporarySeed() {
     return seed;
 }
 
-// Random bits for the next temporary name.
+// Random bits for the next temporary name. Each thread has a generator of its
+// own, so threads that write side files at once never share its state.
 std::uint32_t uniqueBits() {
-    static std::mt19937 generator = [] {
+    thread_local std::mt19937 generator = [] {
         const std::uint64_t seed = temporarySeed();
         std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
         return std::mt19937(sequence);

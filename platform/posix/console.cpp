@@ -29,10 +29,10 @@ void writeAll(int fd, const char* text, std::size_t size) {
     }
 }
 
-// One write for the text and its line end. The buffer is kept from line to
-// line: the tools print from one thread.
+// One write for the text and its line end. Each thread keeps its buffer from
+// line to line, so printing costs no allocation per line.
 void printLine(int fd, const std::string& line) {
-    static std::string whole;
+    thread_local std::string whole;
     whole.assign(line).push_back('\n');
     writeAll(fd, whole.data(), whole.size());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/unicode.h"
 
@@ -73,7 +74,10 @@ bool errIsTerminal() {
 void showProgress(const std::string& text) {
     // A console window draws no escape sequences everywhere: the text is
     // followed by as many spaces as the last one was longer.
+    // The length shown is one for the process, whichever thread draws.
+    static std::mutex drawing;
     static std::size_t shown = 0;
+    const std::lock_guard<std::mutex> hold(drawing);
     std::string line = "\r" + text;
     if (text.size() < shown) line.append(shown - text.size(), ' ').append("\r" + text);
     shown = text.size();

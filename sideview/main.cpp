@@ -4,12 +4,9 @@
 // them and worked out by the tools' own code; each is read once, and the
 // page is the only file written, replaced whole as a side file is. One
 // thread reads the models while another draws those read before.
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
+#include <exception>
+#include <new>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
 #include "sidefile/records.h"
+#include "sideview/handover.h"
 #include "sideview/page.h"
 
 namespace {
@@ -115,53 +113,6 @@ constexpr std::size_t kBatchBytes = 4 << 20;
 // drawn: a large model is never held beside another.
 constexpr std::size_t kLargeModel = 16 << 20;
 
-// Hands batches of checked models from the thread that reads them to the
-// thread that draws them, in order, so that reading models and drawing them
-// go on side by side. In batches, so that the two threads seldom wait for
-// each other, and at most two waiting, so that the memory they hold stays
-// small.
-class Handover {
-public:
-    // Waits while two batches wait, then hands `batch` over.
-    void give(Batch&& batch) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.size() < 2; });
-        waiting_.push_back(std::move(batch));
-        changed_.notify_all();
-    }
-    // Waits until every batch handed over is drawn.
-    void waitUntilDrawn() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.empty() && !drawing_; });
-    }
-    void finish() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
-    }
-    // The next batch, or false when there is none left. The batch taken
-    // before counts as drawn.
-    bool take(Batch& batch) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        drawing_ = false;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return !waiting_.empty() || finished_; });
-        if (waiting_.empty()) return false;
-        batch = std::move(waiting_.front());
-        waiting_.pop_front();
-        drawing_ = true;
-        changed_.notify_all();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Batch> waiting_;
-    bool drawing_ = false;
-    bool finished_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,36 +152,39 @@ int main(int argc, char** argv) {
     write(html.begin(paths, recursive, found.folders.size(), models));
     // This thread reads and checks the models; another draws them and
     // writes their sections, in the same order.
-    Handover handover;
-    std::thread drawer([&handover, &html, &write] {
-        Batch batch;
-        while (handover.take(batch)) {
-            for (const Checked& model : batch) write(html.model(model.name, model.check, model.model));
-        }
-    });
-    {
-        sidecheck::Progress progress("sideview: read", models);
-        Batch batch;
-        std::size_t batchBytes = 0;
-        for (const sidecheck::ModelFolder& folder : found.folders) {
-            sidecheck::checkFolder(folder, [&](sidecheck::ModelCheck& check, extentgen::Model& model) {
-                progress.step();
-                const std::size_t bytes = heldBy(model);
-                const bool large = bytes > kLargeModel;
-                batchBytes += bytes;
-                std::string name = check.name;
-                batch.push_back({std::move(name), std::move(check), std::move(model)});
-                if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
-                    handover.give(std::move(batch));
-                    batch.clear();
-                    batchBytes = 0;
-                    if (large) handover.waitUntilDrawn();
+    try {
+        sideview::readAndDraw<Batch>(
+            [&](sideview::Handover<Batch>& handover) {
+                sidecheck::Progress progress("sideview: read", models);
+                Batch batch;
+                std::size_t batchBytes = 0;
+                for (const sidecheck::ModelFolder& folder : found.folders) {
+                    sidecheck::checkFolder(folder, [&](sidecheck::ModelCheck& check, extentgen::Model& model) {
+                        progress.step();
+                        const std::size_t bytes = heldBy(model);
+                        const bool large = bytes > kLargeModel;
+                        batchBytes += bytes;
+                        std::string name = check.name;
+                        batch.push_back({std::move(name), std::move(check), std::move(model)});
+                        if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
+                            handover.give(std::move(batch));
+                            batch.clear();
+                            batchBytes = 0;
+                            if (large) handover.waitUntilDrawn();
+                        }
+                    });
                 }
+                handover.give(std::move(batch));
+            },
+            [&html, &write](const Batch& batch) {
+                for (const Checked& model : batch) write(html.model(model.name, model.check, model.model));
             });
-        }
-        handover.give(std::move(batch));
-        handover.finish();
-        drawer.join();
+    } catch (const std::bad_alloc&) {
+        return fail("cannot write " + page + ": not enough memory");
+    } catch (const std::exception& e) {
+        return fail("cannot write " + page + ": " + e.what());
+    } catch (...) {
+        return fail("cannot write " + page);
     }
     write(html.end());
     if (!(written && out.close())) return fail("cannot write " + page);

@@ -5,7 +5,7 @@
 #include "attachgen/tag_outcome.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
-#include "platform/files.h"
+#include "platform/file_source.h"
 #include "platform/key_wait.h"
 #include "sidefile/outcome.h"
 
@@ -18,12 +18,12 @@ int main() {
         platform::waitForKey();
         return 0;
     }
+    // One source for the run, whose buffer serves model after model.
+    platform::FileSource model;
     do {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then.
-        platform::InputFile model;
-        model.open(found);
-        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model);
+        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.open(found) ? &model : nullptr);
         model.close();
         sidefile::carryOut(outcome);
     } while (search.next(found));

@@ -10,11 +10,9 @@
 
 namespace attachgen {
 
-TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) {
+TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile) {
     md3::Md3Header header;
-    if (!file.isOpen() || !file.seek(0) || file.read(&header, sizeof header) != sizeof header) {
-        return TagFileContent::NotOpened;
-    }
+    if (file == nullptr || !file->readAt(0, &header, sizeof header)) return TagFileContent::NotOpened;
     if (header.ofsTags < 0) return TagFileContent::None;
 
     // The first frame's tags are read in full before any byte of the file is
@@ -23,12 +21,12 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) 
     // bytes the model really holds, and their size against what this
     // program can hold, before any buffer is reserved for them.
     const std::int64_t records = md3::recordsOf(header.numOfTags);
-    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file.size()) ||
+    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file->size()) ||
         !md3::tryResize(tagFile.tags, records)) {
         return TagFileContent::Empty;
     }
     const std::size_t bytes = tagFile.tags.size() * sizeof(md3::Md3Tag);
-    if (bytes > 0 && (!file.seek(header.ofsTags) || file.read(tagFile.tags.data(), bytes) != bytes)) {
+    if (bytes > 0 && !file->readAt(header.ofsTags, tagFile.tags.data(), bytes)) {
         tagFile.tags.clear();
         return TagFileContent::Empty;
     }
@@ -40,7 +38,7 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) 
     return TagFileContent::Whole;
 }
 
-sidefile::Outcome tagOutcome(const std::string& name, platform::InputFile& file) {
+sidefile::Outcome tagOutcome(const std::string& name, md3::ByteSource* file) {
     sidefile::Outcome outcome;
     outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "md3/byte_source.h"
 #include "sidefile/outcome.h"
 #include "sidefile/records.h"
 
@@ -20,9 +20,9 @@ enum class TagFileContent {
     Whole,      // the header and every tag record
 };
 
-// What the tag file of the model in `file` (opened for reading, or one whose
-// open failed) holds; `tagFile` gets its records when Whole.
-TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile);
+// What the tag file of the model whose bytes `file` holds (none when it could
+// not be opened for reading) holds; `tagFile` gets its records when Whole.
+TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile);
 
 // The outcome of the model found as `name`, whose file is `file`. Lines, all
 // on standard output:
@@ -30,6 +30,6 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile);
 //   then "Failed to load md3" for a model that does not open;
 //   else Writing Tag File: NAME.tag, the tag file, and "Tag file created
 //   successfully" or "Failed to write tag file".
-sidefile::Outcome tagOutcome(const std::string& name, platform::InputFile& file);
+sidefile::Outcome tagOutcome(const std::string& name, md3::ByteSource* file);
 
 }  // namespace attachgen

@@ -32,11 +32,12 @@ sidefile::BoundsFile boundsFileOf(const Model& model) {
     sidefile::BoundsFile file;
     std::memcpy(file.header.magic, sidefile::kBoundsFileMagic, sizeof file.header.magic);
     file.header.version = sidefile::kBoundsFileVersion;
-    file.header.numOfObjects = model.numOfObjects;
+    // A surface count below 1 gives no objects, and a count of 0.
+    file.header.numOfObjects = static_cast<std::int32_t>(model.objects.size());
     file.header.numOfTags = model.numOfTags;
 
-    for (std::int32_t i = 0; i < model.numOfObjects && static_cast<std::size_t>(i) < model.objects.size(); ++i) {
-        const ModelObject& object = model.objects[static_cast<std::size_t>(i)];
+    file.objects.reserve(model.objects.size());
+    for (const ModelObject& object : model.objects) {
         sidefile::ObjectBounds record;
         // At most 63 characters, so the record's name always keeps its NUL.
         std::memcpy(record.name, object.name, md3::boundedNameLength(object.name, md3::kNameSize, md3::kNameSize - 1));

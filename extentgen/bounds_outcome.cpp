@@ -9,12 +9,12 @@
 
 namespace extentgen {
 
-sidefile::Outcome boundsOutcome(const std::string& name, platform::InputFile& file, Model* loaded) {
+sidefile::Outcome boundsOutcome(const std::string& name, md3::ByteSource* file, Model* loaded) {
     sidefile::Outcome outcome;
     outcome.lines.push_back(sidefile::errLine("File Found:" + name));
 
     Model model;
-    const LoadFailure failure = Md3Loader().load(model, file);
+    const LoadFailure failure = file == nullptr ? LoadFailure::CannotOpen : Md3Loader().load(model, *file);
     if (failure != LoadFailure::None) {
         const std::string line = failureLine(failure, name);
         if (!line.empty()) outcome.lines.push_back(sidefile::errLine(line));

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "extentgen/model.h"
-#include "platform/files.h"
+#include "md3/byte_source.h"
 #include "sidefile/outcome.h"
 
 namespace extentgen {
 
-// The outcome of the model found as `name`, whose file is `file` (opened for
-// reading, or one whose open failed). Lines, all on standard error but the
+// The outcome of the model found as `name`, whose bytes `file` holds (none
+// when it could not be opened for reading). Lines, all on standard error but the
 // trace:
 //   File Found:NAME
 //   then, for a model that loads: Writing bounds File:NAME.bounds, the
@@ -22,6 +22,6 @@ namespace extentgen {
 //   hold a header) and "Failed to load md3", and no bounds file.
 // When `loaded` is given, the loaded model is left there (an empty model for
 // one that did not load).
-sidefile::Outcome boundsOutcome(const std::string& name, platform::InputFile& file, Model* loaded = nullptr);
+sidefile::Outcome boundsOutcome(const std::string& name, md3::ByteSource* file, Model* loaded = nullptr);
 
 }  // namespace extentgen

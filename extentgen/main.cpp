@@ -6,7 +6,7 @@
 #include "extentgen/bounds_outcome.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
-#include "platform/files.h"
+#include "platform/file_source.h"
 #include "sidefile/outcome.h"
 
 int main() {
@@ -17,10 +17,11 @@ int main() {
         platform::printErr("No Files Found");
         return 0;
     }
+    // One source for the run, whose buffer serves model after model.
+    platform::FileSource model;
     do {
-        platform::InputFile model;
-        model.open(found);
-        const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model);
+        // The model is closed before its bounds file is written.
+        const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.open(found) ? &model : nullptr);
         model.close();
         sidefile::carryOut(outcome);
     } while (search.next(found));

@@ -26,40 +26,6 @@ void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
     if (p.z > maxs.z) maxs.z = p.z;
 }
 
-// Turns one surface's blocks, as read, into its object: the first frame's
-// vertices decoded and its box, the texture coordinates with v negated, the
-// triangles' corners as both index triples.
-bool buildObject(ModelObject& object, const md3::Md3Surface& meshHeader, const std::vector<md3::Md3Vertex>& firstFrame,
-                 const std::vector<md3::Md3TexCoord>& texCoords, const std::vector<md3::Md3Triangle>& triangles) {
-    std::memcpy(object.name, meshHeader.name,
-                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
-    object.numOfVertices = meshHeader.numOfVerts;
-    object.numOfTexCoords = meshHeader.numOfVerts;
-    object.numOfFaces = meshHeader.numOfTriangles;
-    if (!md3::tryResize(object.vertices, static_cast<std::int64_t>(firstFrame.size())) ||
-        !md3::tryResize(object.texCoords, static_cast<std::int64_t>(texCoords.size())) ||
-        !md3::tryResize(object.faces, static_cast<std::int64_t>(triangles.size()))) {
-        return false;
-    }
-
-    // The box starts at the origin, so it always holds it.
-    Vector3 mins;
-    Vector3 maxs;
-    for (std::size_t i = 0; i < firstFrame.size(); ++i) {
-        object.vertices[i] = md3::decodeVertex(firstFrame[i]);
-        extendBounds(object.vertices[i], mins, maxs);
-    }
-    object.mins = mins;
-    object.maxs = maxs;
-
-    for (std::size_t i = 0; i < texCoords.size(); ++i) object.texCoords[i] = TexCoord2(texCoords[i].u, -texCoords[i].v);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        std::memcpy(object.faces[i].vertexIndices, triangles[i].indices, sizeof triangles[i].indices);
-        std::memcpy(object.faces[i].texCoordIndices, triangles[i].indices, sizeof triangles[i].indices);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string failureLine(LoadFailure failure, const std::string& path) {
@@ -79,15 +45,13 @@ std::string failureLine(LoadFailure failure, const std::string& path) {
     return std::string();
 }
 
-LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
-    if (!file.isOpen()) return LoadFailure::CannotOpen;
-    file_ = &file;
-    readWholeIfSmall();
-    header = md3::Md3Header();
+LoadFailure Md3Loader::load(Model& model, md3::ByteSource& source) {
+    source_ = &source;
+    header_ = md3::Md3Header();
     LoadFailure failure = LoadFailure::None;
-    if (!readAt(0, &header, sizeof header)) {
+    if (!source.readAt(0, &header_, sizeof header_)) {
         failure = LoadFailure::ShortHeader;
-    } else if (!md3::isIdentified(header)) {
+    } else if (!md3::isIdentified(header_)) {
         failure = LoadFailure::WrongFormat;
     } else {
         try {
@@ -97,41 +61,18 @@ LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
             failure = LoadFailure::OutOfMemory;
         }
     }
-    file_ = nullptr;
-    whole_.clear();
-    inMemory_ = false;
+    source_ = nullptr;
     if (failure != LoadFailure::None) model = Model();
     return failure;
 }
 
-// Reads a model of at most readWholeLimit_ bytes into `whole_`, as much of it
-// as comes. A larger model, or one whose buffer cannot be had, is read block
-// by block.
-void Md3Loader::readWholeIfSmall() {
-    inMemory_ = false;
-    const std::int64_t size = file_->size();
-    if (size <= 0 || size > readWholeLimit_ || !md3::tryResize(whole_, size) || !file_->seek(0)) return;
-    whole_.resize(file_->read(whole_.data(), whole_.size()));
-    inMemory_ = true;
-}
-
-// Copies `bytes` bytes at `position` of the model into `destination`; true
-// only when they all came. A model read whole ends where its read ended.
-bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t bytes) {
-    if (!inMemory_) return file_->seek(position) && file_->read(destination, bytes) == bytes;
-    const auto held = static_cast<std::int64_t>(whole_.size());
-    if (position < 0 || position > held || static_cast<std::int64_t>(bytes) > held - position) return false;
-    if (bytes > 0) std::memcpy(destination, whole_.data() + position, bytes);
-    return true;
-}
-
 LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
     if (records == 0) return LoadFailure::None;  // an empty block claims nothing, wherever it points
-    const std::int64_t size = file_->size();
+    const std::int64_t size = source_->size();
     if (!md3::blockFits(position, records, recordSize, size)) return LoadFailure::Corrupt;
     const std::int64_t bytes = records * recordSize;
-    if (bytes > size - claimed) return LoadFailure::Corrupt;
-    claimed += bytes;
+    if (bytes > size - claimed_) return LoadFailure::Corrupt;
+    claimed_ += bytes;
     return LoadFailure::None;
 }
 
@@ -139,14 +80,13 @@ template <typename Record>
 LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records) {
     if (!md3::tryResize(into, records)) return LoadFailure::OutOfMemory;
     const std::size_t bytes = into.size() * sizeof(Record);
-    return bytes == 0 || readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
+    return bytes == 0 || source_->readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
 }
 
 // True when the four bytes at `position` are a surface's ident, "IDP3".
 bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
     char ident[sizeof md3::kSurfaceIdent];
-    return position >= 0 && readAt(position, ident, sizeof ident) &&
-           std::memcmp(ident, md3::kSurfaceIdent, sizeof ident) == 0;
+    return source_->readAt(position, ident, sizeof ident) && std::memcmp(ident, md3::kSurfaceIdent, sizeof ident) == 0;
 }
 
 // The blocks are read one after another, the frames taken as 56-byte
@@ -159,75 +99,79 @@ bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
 // offsets say. (The file's own "IDP3" at offset 0 is no surface: a header
 // whose ofsSurfaces is 0, as some exporters leave it, reads as before.)
 bool Md3Loader::laidOutByHeaderOffsets(std::int64_t contiguousStart) {
-    return header.numOfSurfaces > 0 && header.ofsSurfaces >= md3::kHeaderSize &&
-           header.ofsSurfaces != contiguousStart && surfaceBeginsAt(header.ofsSurfaces) &&
+    return header_.numOfSurfaces > 0 && header_.ofsSurfaces >= md3::kHeaderSize &&
+           header_.ofsSurfaces != contiguousStart && surfaceBeginsAt(header_.ofsSurfaces) &&
            !surfaceBeginsAt(contiguousStart);
 }
 
 LoadFailure Md3Loader::readModel(Model& model) {
-    claimed = md3::kHeaderSize;
+    claimed_ = md3::kHeaderSize;
 
     // Frames: nothing of them is used; they only take their place.
-    const std::int64_t frameCount = recordsOf(header.numOfFrames);
+    const std::int64_t frameCount = recordsOf(header_.numOfFrames);
     if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize); f != LoadFailure::None) return f;
 
-    // Tags of every frame, directly behind the frames. Tags without a frame to
-    // hold them make the file corrupt, so a loaded model always holds at least
-    // numOfTags records when numOfTags is positive.
-    if (header.numOfTags > 0 && header.numOfFrames <= 0) return LoadFailure::Corrupt;
-    const std::int64_t tagCount = recordsOf(header.numOfFrames, header.numOfTags);
+    // Tags of every frame, directly behind the frames; the first frame's come
+    // first. Tags without a frame to hold them make the file corrupt, so a
+    // loaded model always holds numOfTags records when numOfTags is positive.
+    if (header_.numOfTags > 0 && header_.numOfFrames <= 0) return LoadFailure::Corrupt;
+    const std::int64_t tagCount = recordsOf(header_.numOfFrames, header_.numOfTags);
     std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     // Surfaces, one after another, the first directly behind the tags.
     std::int64_t start = md3::blockEnd(tagsAt, tagCount, md3::kTagSize);
     if (laidOutByHeaderOffsets(start)) {
-        tagsAt = header.ofsTags;
-        start = header.ofsSurfaces;
+        tagsAt = header_.ofsTags;
+        start = header_.ofsSurfaces;
     }
     if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize); f != LoadFailure::None) return f;
-    if (LoadFailure f = readRecords(model.tags, tagsAt, tagCount); f != LoadFailure::None) return f;
-    model.numOfTags = header.numOfTags;
+    const std::int64_t firstFrameTags = tagCount > 0 ? recordsOf(header_.numOfTags) : 0;
+    if (LoadFailure f = readRecords(model.tags, tagsAt, firstFrameTags); f != LoadFailure::None) return f;
+    model.numOfTags = header_.numOfTags;
 
-    for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
-        if (LoadFailure f = readSurface(model, start, start); f != LoadFailure::None) return f;
+    for (std::int32_t i = 0; i < header_.numOfSurfaces; ++i) {
+        if (LoadFailure f = readSurface(model, start); f != LoadFailure::None) return f;
     }
     return LoadFailure::None;
 }
 
-// Reads the surface at `start` into a new object of `model` and sets `next`
-// to where the next surface starts.
-LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_t& next) {
+LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
+    const std::int64_t start = at;
     md3::Md3Surface meshHeader;
     if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize); f != LoadFailure::None) return f;
-    if (!readAt(start, &meshHeader, sizeof meshHeader)) return LoadFailure::Corrupt;
+    if (!source_->readAt(start, &meshHeader, sizeof meshHeader)) return LoadFailure::Corrupt;
 
     // Every block of the surface must lie in the file, the vertex positions
     // of every frame included, though only the first frame's are read.
     const std::int64_t verts = recordsOf(meshHeader.numOfVerts);
     const std::int64_t triangleCount = recordsOf(meshHeader.numOfTriangles);
     const std::int64_t trianglesAt = start + meshHeader.ofsTriangles;
-    const std::int64_t texCoordsAt = start + meshHeader.ofsTexCoords;
     const std::int64_t verticesAt = start + meshHeader.ofsVertices;
     const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
     LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize);
     if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize);
-    if (f == LoadFailure::None) f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize);
+    if (f == LoadFailure::None) f = claimBlock(start + meshHeader.ofsTexCoords, verts, md3::kTexCoordSize);
     if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize);
 
-    std::vector<md3::Md3Triangle> triangles;
-    std::vector<md3::Md3TexCoord> texCoords;
+    ModelObject object;
+    std::memcpy(object.name, meshHeader.name,
+                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
+    object.numOfVertices = meshHeader.numOfVerts;
+    object.numOfTriangles = meshHeader.numOfTriangles;
     std::vector<md3::Md3Vertex> firstFrame;
     // A surface without frames has no vertex positions at all.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
-    if (f == LoadFailure::None) f = readRecords(triangles, trianglesAt, triangleCount);
-    if (f == LoadFailure::None) f = readRecords(texCoords, texCoordsAt, verts);
+    if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount);
     if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords);
     if (f != LoadFailure::None) return f;
+    if (!md3::tryResize(object.vertices, firstFrameRecords)) return LoadFailure::OutOfMemory;
 
-    ModelObject object;
-    if (!buildObject(object, meshHeader, firstFrame, texCoords, triangles)) return LoadFailure::OutOfMemory;
+    // The box starts at the origin, so it always holds it.
+    for (std::size_t i = 0; i < firstFrame.size(); ++i) {
+        object.vertices[i] = md3::decodeVertex(firstFrame[i]);
+        extendBounds(object.vertices[i], object.mins, object.maxs);
+    }
     model.objects.push_back(std::move(object));
-    ++model.numOfObjects;
-    next = start + meshHeader.ofsEnd;
+    at = start + meshHeader.ofsEnd;
     return LoadFailure::None;
 }
 

@@ -1,14 +1,15 @@
-// Reads one model file into a Model: identification, the tags of every frame,
-// and one ModelObject per surface with its first frame's vertices decoded,
-// its texture coordinates, its faces and the box over its first frame.
+// Reads one model into a Model: identification, the first frame's tags, and
+// one ModelObject per surface with its first frame's vertices decoded, its
+// triangles and the box over its first frame.
 //
 // Every block of the model is checked against the file's size before anything
 // is reserved for it, and the blocks together may not claim more bytes than
 // the file has, so no header can make the loader reserve memory out of
-// proportion to the file or walk billions of surfaces. Of the vertex block of
-// a surface (every frame's positions) only the first frame's records are read:
-// nothing else of it reaches a bounds file. The frames and the shaders are
-// checked and never read.
+// proportion to the file or walk billions of surfaces. Of the tag block (every
+// frame's tags) and of a surface's vertex block (every frame's positions)
+// only the first frame's records are read: nothing else of them reaches an
+// output. The frames, the shaders and the texture coordinates are checked and
+// never read.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "extentgen/model.h"
+#include "md3/byte_source.h"
 #include "md3/records.h"
-#include "platform/files.h"
 
 namespace extentgen {
 
@@ -38,45 +39,29 @@ std::string failureLine(LoadFailure failure, const std::string& path);
 
 class Md3Loader {
 public:
-    // A model of at most this many bytes is read whole, in one read, and its
-    // blocks are then taken from memory: most models of a game's folder are
-    // this small, and one read costs less than the four or more that their
-    // blocks take one by one. A larger model is read block by block.
-    static constexpr std::int64_t kReadWholeLimit = 64 * 1024;
-
-    // `readWholeLimit`: the largest model read whole; 0 reads every model
-    // block by block. Either way a model loads alike.
-    explicit Md3Loader(std::int64_t readWholeLimit = kReadWholeLimit) : readWholeLimit_(readWholeLimit) {}
-
-    // Reads the model that `file` holds into `model`, which must be new and
-    // empty. `file` is the model opened for reading, or one whose open failed
-    // (CannotOpen). On failure `model` is left empty.
-    LoadFailure load(Model& model, platform::InputFile& file);
+    // Reads the model that `source` holds into `model`, which must be new and
+    // empty. On failure `model` is left empty.
+    LoadFailure load(Model& model, md3::ByteSource& source);
 
 private:
     LoadFailure readModel(Model& model);
-    LoadFailure readSurface(Model& model, std::int64_t start, std::int64_t& next);
+    // Reads the surface at `at` into a new object of `model` and moves `at`
+    // to where the next surface starts.
+    LoadFailure readSurface(Model& model, std::int64_t& at);
     bool surfaceBeginsAt(std::int64_t position);
     bool laidOutByHeaderOffsets(std::int64_t contiguousStart);
     // Checks that `records` records of `recordSize` bytes at `position` lie in
-    // the file and fit within what the blocks before them left unclaimed.
+    // the source and fit within what the blocks before them left unclaimed.
     LoadFailure claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
     // Reads `records` records at `position` into `into`, which gets exactly
     // that many; the block must have been claimed.
     template <typename Record>
     LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records);
-    void readWholeIfSmall();
-    bool readAt(std::int64_t position, void* destination, std::size_t bytes);
 
-    std::int64_t readWholeLimit_;
-    platform::InputFile* file_ = nullptr;
-    // The model, when it was read whole (inMemory_): as many of its bytes as
-    // the read brought.
-    std::vector<unsigned char> whole_;
-    bool inMemory_ = false;
-    md3::Md3Header header;
-    // Bytes of the file that the blocks read so far have claimed.
-    std::int64_t claimed = 0;
+    md3::ByteSource* source_ = nullptr;
+    md3::Md3Header header_;
+    // Bytes of the source that the blocks read so far have claimed.
+    std::int64_t claimed_ = 0;
 };
 
 }  // namespace extentgen

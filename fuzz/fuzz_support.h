@@ -1,6 +1,6 @@
-// What every fuzz target shares: a folder of its own for the model, and the
-// way a broken rule is reported. The rules themselves are the test support's
-// (testsupport/tool_checks.h), which works outcomes out without printing.
+// What every fuzz target shares: the way a broken rule is reported. The rules
+// themselves are the test support's (testsupport/tool_checks.h), which works
+// outcomes out from the input's bytes in memory, without printing or writing.
 #pragma once
 
 #include <string>
@@ -9,10 +9,6 @@
 #include "testsupport/tool_checks.h"
 
 namespace md3fuzz {
-
-// A fresh folder for this process, removed with its files when the process
-// ends normally.
-const std::string& workFolder();
 
 // Prints the faults, if any, and aborts, so that libFuzzer keeps the input as
 // a finding.

@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string model(reinterpret_cast<const char*>(data), size);
     if (!md3test::makeToolsShareTags(model)) return 0;
-    const md3test::ToolResult bounds = md3test::checkBoundsTool(model, md3fuzz::workFolder());
-    const md3test::ToolResult tags = md3test::checkTagTool(model, md3fuzz::workFolder());
+    const md3test::ToolResult bounds = md3test::checkBoundsTool(model);
+    const md3test::ToolResult tags = md3test::checkTagTool(model);
     std::vector<std::string> faults = bounds.faults;
     faults.insert(faults.end(), tags.faults.begin(), tags.faults.end());
     const std::vector<std::string> disagreements = md3test::checkAgreement(model, bounds, tags);

@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string model(reinterpret_cast<const char*>(data), size);
-    md3fuzz::failOn(md3test::checkTagTool(model, md3fuzz::workFolder()).faults);
+    md3fuzz::failOn(md3test::checkTagTool(model).faults);
     return 0;
 }

@@ -42,14 +42,13 @@ int writeModels(const std::string& folder, std::size_t sharedBlockBytes) {
 int writeSideFiles(const std::string& folder) {
     for (const md3test::NamedModel& model : md3test::wellFormedModels()) {
         const std::string stem = folder + "/" + model.name.substr(0, model.name.size() - 3);
-        const md3test::ToolResult bounds = md3test::checkBoundsTool(model.bytes, folder);
-        const md3test::ToolResult tags = md3test::checkTagTool(model.bytes, folder);
+        const md3test::ToolResult bounds = md3test::checkBoundsTool(model.bytes);
+        const md3test::ToolResult tags = md3test::checkTagTool(model.bytes);
         if ((bounds.sideFileExists && !writeFile(stem + "bounds", bounds.sideFile)) ||
             (tags.sideFileExists && !writeFile(stem + "tag", tags.sideFile))) {
             return 1;
         }
     }
-    std::remove((folder + "/model.md3").c_str());
     return 0;
 }
 

@@ -93,7 +93,9 @@ struct Md3Surface {
     std::int32_t numOfVerts = 0;
     std::int32_t numOfTriangles = 0;
     std::int32_t ofsTriangles = 0;
-    std::uint8_t unused92[4] = {};
+    // Where the shaders start. Not read: the shaders are taken to follow this
+    // record directly, wherever this offset points.
+    std::int32_t ofsShaders = 0;
     std::int32_t ofsTexCoords = 0;
     std::int32_t ofsVertices = 0;
     std::int32_t ofsEnd = 0;

@@ -9,6 +9,7 @@
 #include "attachgen/tag_outcome.h"
 #include "extentgen/bounds_outcome.h"
 #include "platform/directory_search.h"
+#include "platform/file_source.h"
 #include "platform/files.h"
 #include "sidefile/records.h"
 
@@ -68,10 +69,10 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, extent
     check.name = name;
     check.path = platform::joinPath(folder, name);
     // Both tools' code reads the one open model.
-    platform::InputFile model;
-    model.open(check.path);
-    check.bounds = extentgen::boundsOutcome(name, model, loaded);
-    check.tag = attachgen::tagOutcome(name, model);
+    platform::FileSource model;
+    md3::ByteSource* bytes = model.open(check.path) ? &model : nullptr;
+    check.bounds = extentgen::boundsOutcome(name, bytes, loaded);
+    check.tag = attachgen::tagOutcome(name, bytes);
     model.close();
     check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
     check.tagFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "tag")), check.tag);

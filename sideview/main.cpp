@@ -100,8 +100,7 @@ using Batch = std::vector<Checked>;
 std::size_t heldBy(const extentgen::Model& model) {
     std::size_t bytes = model.tags.size() * sizeof(md3::Md3Tag);
     for (const extentgen::ModelObject& object : model.objects) {
-        bytes += object.vertices.size() * sizeof(md3::Vector3) +
-                 object.texCoords.size() * sizeof(extentgen::TexCoord2) + object.faces.size() * sizeof(extentgen::Face);
+        bytes += object.vertices.size() * sizeof(md3::Vector3) + object.triangles.size() * sizeof(md3::Md3Triangle);
     }
     return bytes;
 }

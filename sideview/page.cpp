@@ -381,7 +381,7 @@ void appendSurfaceTable(std::string& out, const std::string& sideFile, const sid
             out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfVertices)));
         out += "</td><td class=\"r\">";
         if (i < model.objects.size())
-            out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfFaces)));
+            out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfTriangles)));
         out += "</td><td>";
         out += numbers(box.mins);
         out += "</td><td>";

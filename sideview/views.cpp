@@ -55,8 +55,8 @@ std::size_t forEachEdge(const extentgen::Model& model, Use use) {
         const extentgen::ModelObject& object = model.objects[o];
         const auto vertexCount = static_cast<std::int64_t>(object.vertices.size());
         const std::uint64_t surfaceKey = scramble(o);
-        for (const extentgen::Face& face : object.faces) {
-            const std::int32_t* corner = face.vertexIndices;
+        for (const md3::Md3Triangle& triangle : object.triangles) {
+            const std::int32_t* corner = triangle.indices;
             if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || corner[0] >= vertexCount ||
                 corner[1] >= vertexCount || corner[2] >= vertexCount) {
                 continue;
@@ -77,19 +77,42 @@ std::size_t forEachEdge(const extentgen::Model& model, Use use) {
 // The edges met so far, told apart by their scrambled values (64 bits: two
 // edges of one model with the same value are too rare to matter; one of them
 // would be left out of the picture). Open addressing in a table of at least
-// twice as many slots as edges; the table is kept from model to model, and
-// only the slots a model used are cleared.
+// twice as many slots as edges, which doubles as edges come: its size follows
+// the edges told apart, never the times an edge is met (a model of one
+// triangle repeated millions of times needs a table of 16 slots). The table
+// is kept from model to model, and only the slots a model used are cleared.
 class EdgeSet {
 public:
-    void start(std::size_t most) {
+    void start(std::size_t expected) {
         std::size_t size = 16;
-        while (size < 2 * most) size *= 2;
-        if (slots_.size() < size) slots_.assign(size, 0);
-        mask_ = size - 1;
+        while (size < 2 * expected) size *= 2;
+        resize(size);
     }
     // True when the edge was not there yet.
     bool add(std::uint64_t order) {
         if (order == 0) order = 1;  // 0 marks a free slot
+        if (!insert(order)) return false;
+        if (2 * used_.size() > mask_) {
+            std::vector<std::uint64_t>& values = values_;
+            values.clear();
+            for (std::size_t slot : used_) values.push_back(slots_[slot]);
+            clear();
+            resize(2 * (mask_ + 1));
+            for (std::uint64_t value : values) insert(value);
+        }
+        return true;
+    }
+    void clear() {
+        for (std::size_t slot : used_) slots_[slot] = 0;
+        used_.clear();
+    }
+
+private:
+    void resize(std::size_t size) {
+        if (slots_.size() < size) slots_.assign(size, 0);
+        mask_ = size - 1;
+    }
+    bool insert(std::uint64_t order) {
         for (std::size_t slot = static_cast<std::size_t>(order) & mask_;; slot = (slot + 1) & mask_) {
             if (slots_[slot] == order) return false;
             if (slots_[slot] == 0) {
@@ -99,14 +122,10 @@ public:
             }
         }
     }
-    void clear() {
-        for (std::size_t slot : used_) slots_[slot] = 0;
-        used_.clear();
-    }
 
-private:
     std::vector<std::uint64_t> slots_;
     std::vector<std::size_t> used_;
+    std::vector<std::uint64_t> values_;
     std::size_t mask_ = 0;
 };
 
@@ -276,7 +295,7 @@ ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget) {
     Scratch& work = scratch();
     ModelEdges result;
     std::size_t faces = 0;
-    for (const extentgen::ModelObject& object : model.objects) faces += object.faces.size();
+    for (const extentgen::ModelObject& object : model.objects) faces += object.triangles.size();
     // First pass, where the triangles may have more edges than the budget:
     // how many edges' scrambled values fall in each of 4,096 equal ranges,
     // an edge that triangles share once for each. The edges below the range
@@ -300,7 +319,9 @@ ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget) {
     // triangles.
     std::vector<EdgeKey>& chosen = work.chosen;
     chosen.clear();
-    work.seen.start(candidates);
+    // Expected: about twice the budget's worth told apart; the table grows
+    // where there are more.
+    work.seen.start(std::min(candidates, 2 * budget));
     result.triangles = forEachEdge(model, [&](const EdgeKey& edge) {
         if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
     });

@@ -458,5 +458,51 @@ TEST(Extentgen, LongAnimationNeedsOnlyItsFirstFrame) {
     EXPECT_EQ(folder.read("crowd.bounds"), expected);
 }
 
+// 32,000 frames of 1,000 tags each: 3.6 GB of tag records, of which only the
+// first frame's 112 KB reach a bounds file. The tool and sidecheck read those
+// alone: the model gives the bounds file of its first frame within 128 MiB of
+// address space, natively and in a 32-bit program.
+TEST(Extentgen, ManyFramesOfTagsNeedOnlyTheFirstFrames) {
+    const bool limited = isNativeTool("extentgen") && canLimitAddressSpace();
+    const std::int32_t frames = 32000, tags = 1000;
+    ModelShape shape;
+    for (int t = 0; t < tags; ++t) shape.tags.push_back({"tag_" + std::to_string(t), Vector3(float(t), 0, 1)});
+    SurfaceShape box;
+    box.name = "box";
+    box.frames = {{{64, 64, 64}, {-64, 0, 0}}};
+    shape.surfaces = {box};
+    const BuiltModel built = buildModel(shape);  // frame 0 only
+
+    // The header and 32,000 frames, the first frame's tags (zeros behind
+    // them), and the surface directly behind every frame's tags.
+    const std::int64_t tagsAt = sizeof(md3::Md3Header) + std::int64_t{frames} * sizeof(md3::Md3Frame);
+    const std::int64_t surfaceAt = tagsAt + std::int64_t{frames} * tags * sizeof(md3::Md3Tag);
+    std::string header = built.bytes.substr(0, sizeof(md3::Md3Header));
+    putInt32(header, offsets::kNumOfFrames, frames);
+    putInt32(header, offsets::kOfsTags, static_cast<std::int32_t>(tagsAt));
+    putInt32(header, offsets::kOfsSurfaces, 0);
+    TempFolder folder;
+    folder.writeAt("parade.md3", 0, header);
+    folder.writeAt("parade.md3", tagsAt,
+                   built.bytes.substr(static_cast<std::size_t>(built.tagsAt), std::size_t{tags} * sizeof(md3::Md3Tag)));
+    folder.writeAt("parade.md3", surfaceAt, built.bytes.substr(static_cast<std::size_t>(built.surfaceAt[0])));
+    folder.write("first.md3", built.bytes);
+
+    const std::uint64_t addressSpace = limited ? std::uint64_t{128} << 20 : 0;
+    ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, addressSpace);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(sortedPasses(run.err, "File Found:"),
+              (std::vector<std::string>{okErr("first.md3", "first.bounds"), okErr("parade.md3", "parade.bounds")}));
+    ASSERT_TRUE(folder.exists("parade.bounds"));
+    EXPECT_EQ(folder.read("parade.bounds").size(), 16u + 88u + std::size_t{tags} * sizeof(md3::Md3Tag));
+    EXPECT_EQ(folder.read("parade.bounds"), folder.read("first.bounds"));
+
+    // Both bounds files current; only the tag files, which attachgen makes,
+    // are missing.
+    ToolRun check = runTool("sidecheck", folder.path(), Streams::Separate, {}, addressSpace);
+    EXPECT_EQ(check.out.substr(0, check.out.find("2 models")), "missing first.tag\nmissing parade.tag\n");
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+}
+
 }  // namespace
 }  // namespace md3test

@@ -1,6 +1,5 @@
 // Md3Loader: what a loaded Model holds, which only shows from inside; and the
 // bounds file's trace of it.
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,6 +9,8 @@
 
 #include "extentgen/bounds_file.h"
 #include "extentgen/md3_loader.h"
+#include "md3/byte_source.h"
+#include "platform/file_source.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
@@ -21,11 +22,9 @@ using extentgen::LoadFailure;
 using extentgen::Md3Loader;
 using extentgen::Model;
 
-LoadFailure loadBytes(Model& model, const TempFolder& folder, const std::string& bytes) {
-    folder.write("m.md3", bytes);
-    platform::InputFile file;
-    file.open(folder.file("m.md3"));
-    return Md3Loader().load(model, file);
+LoadFailure loadBytes(Model& model, const std::string& bytes) {
+    md3::MemorySource source(bytes.data(), bytes.size());
+    return Md3Loader().load(model, source);
 }
 
 template <typename T>
@@ -36,54 +35,55 @@ void appendRaw(std::string& to, const T* records, std::size_t count) {
 // Everything a loaded model holds, as bytes, so that two loads compare whole.
 std::string contentsOf(const Model& model) {
     std::string bytes;
-    appendRaw(bytes, &model.numOfObjects, 1);
     appendRaw(bytes, &model.numOfTags, 1);
     appendRaw(bytes, model.tags.data(), model.tags.size());
     for (const extentgen::ModelObject& object : model.objects) {
         appendRaw(bytes, &object.mins, 1);
         appendRaw(bytes, &object.maxs, 1);
         appendRaw(bytes, &object.numOfVertices, 1);
-        appendRaw(bytes, &object.numOfFaces, 1);
-        appendRaw(bytes, &object.numOfTexCoords, 1);
+        appendRaw(bytes, &object.numOfTriangles, 1);
         appendRaw(bytes, object.name, sizeof object.name);
         appendRaw(bytes, object.vertices.data(), object.vertices.size());
-        appendRaw(bytes, object.texCoords.data(), object.texCoords.size());
-        appendRaw(bytes, object.faces.data(), object.faces.size());
+        appendRaw(bytes, object.triangles.data(), object.triangles.size());
     }
     return bytes;
 }
 
-// A small model is read whole and its blocks taken from memory, a larger one
-// block by block from the file. Both ways must give the same model and the
-// same failure: for the catalogue's models and for every shortened copy of a
-// model with junk behind its last surface.
-TEST(Md3Loader, ReadWholeOrBlockByBlockLoadsAlike) {
+// A file source reads a small file whole at open and a larger one where it is
+// asked. Both ways must give the loader the same model and the same failure,
+// as the bytes in memory do: for the catalogue's models and for every
+// shortened copy of a model with junk behind its last surface.
+TEST(FileSource, ReadWholeOrWhereAskedLoadsAsFromMemory) {
     std::vector<NamedModel> models = wellFormedModels();
     for (NamedModel& model : hostileModels(16 << 10)) models.push_back(model);
     ModelShape ship = sampleShip();
     ship.surfaces.back().gap = 24;
     const std::string full = buildModel(ship).bytes;
-    ASSERT_LE(full.size(), static_cast<std::size_t>(Md3Loader::kReadWholeLimit));
+    ASSERT_LE(full.size(), static_cast<std::size_t>(platform::FileSource::kReadWholeLimit));
     for (std::size_t length = 0; length <= full.size(); ++length) {
         models.push_back({"cut_" + std::to_string(length) + ".md3", full.substr(0, length)});
     }
 
     TempFolder folder;
     std::vector<std::string> differ;
+    platform::FileSource whole;
+    platform::FileSource whereAsked(0);
     for (const NamedModel& model : models) {
         folder.write("m.md3", model.bytes);
-        platform::InputFile file;
-        file.open(folder.file("m.md3"));
-        Model whole;
-        Model byBlocks;
-        const LoadFailure wholeFailure = Md3Loader().load(whole, file);
-        const LoadFailure blockFailure = Md3Loader(0).load(byBlocks, file);
-        if (wholeFailure != blockFailure || contentsOf(whole) != contentsOf(byBlocks)) differ.push_back(model.name);
+        Model fromMemory, fromWhole, fromParts;
+        const LoadFailure memoryFailure = loadBytes(fromMemory, model.bytes);
+        ASSERT_TRUE(whole.open(folder.file("m.md3")) && whereAsked.open(folder.file("m.md3")));
+        const LoadFailure wholeFailure = Md3Loader().load(fromWhole, whole);
+        const LoadFailure partsFailure = Md3Loader().load(fromParts, whereAsked);
+        if (wholeFailure != memoryFailure || partsFailure != memoryFailure ||
+            contentsOf(fromWhole) != contentsOf(fromMemory) || contentsOf(fromParts) != contentsOf(fromMemory)) {
+            differ.push_back(model.name);
+        }
     }
     EXPECT_EQ(differ, std::vector<std::string>{});
 }
 
-TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
+TEST(Md3Loader, TrianglesAndDecodedVertices) {
     ModelShape shape;
     SurfaceShape surface;
     surface.name = "mesh";
@@ -95,15 +95,13 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     surface.triangles = {{3, 7, 9}, {0, 1, 2}};
     shape.surfaces = {surface};
 
-    TempFolder folder;
     Model model;
-    ASSERT_EQ(loadBytes(model, folder, buildModel(shape).bytes), LoadFailure::None);
-    ASSERT_EQ(model.numOfObjects, 1);
+    ASSERT_EQ(loadBytes(model, buildModel(shape).bytes), LoadFailure::None);
+    ASSERT_EQ(model.objects.size(), 1u);
     const extentgen::ModelObject& object = model.objects.at(0);
     EXPECT_STREQ(object.name, "mesh");
     EXPECT_EQ(object.numOfVertices, 3);
-    EXPECT_EQ(object.numOfTexCoords, 3);
-    EXPECT_EQ(object.numOfFaces, 2);
+    EXPECT_EQ(object.numOfTriangles, 2);
 
     // The first frame only, decoded exactly.
     ASSERT_EQ(object.vertices.size(), 3u);
@@ -120,21 +118,13 @@ TEST(Md3Loader, FacesTextureCoordinatesAndDecodedVertices) {
     EXPECT_EQ(object.maxs.y, 2.0f / 64.0f);
     EXPECT_EQ(object.maxs.z, 511.984375f);
 
-    ASSERT_EQ(object.texCoords.size(), 3u);
-    EXPECT_EQ(object.texCoords[0].u, 0.5f);
-    EXPECT_EQ(object.texCoords[0].v, -0.25f);
-    EXPECT_TRUE(std::signbit(object.texCoords[1].v));  // 0.0 becomes -0.0
-    EXPECT_EQ(object.texCoords[2].v, 2.0f);
-
-    ASSERT_EQ(object.faces.size(), 2u);
+    // The triangles' corners as stored, unchecked.
+    ASSERT_EQ(object.triangles.size(), 2u);
     const std::int32_t expected[3] = {3, 7, 9};
-    for (int corner = 0; corner < 3; ++corner) {
-        EXPECT_EQ(object.faces[0].vertexIndices[corner], expected[corner]);
-        EXPECT_EQ(object.faces[0].texCoordIndices[corner], expected[corner]);
-    }
+    for (int corner = 0; corner < 3; ++corner) EXPECT_EQ(object.triangles[0].indices[corner], expected[corner]);
 }
 
-TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
+TEST(Md3Loader, KeepsTheFirstFrameTagsAndReadsBlocksWhereTheyLie) {
     ModelShape shape;
     shape.frames = 3;
     shape.tags = {{"tag_a", md3::Vector3(1, 2, 3)}, {"tag_b", md3::Vector3(4, 5, 6)}};
@@ -151,20 +141,17 @@ TEST(Md3Loader, KeepsTheTagsOfEveryFrameAndReadsBlocksWhereTheyLie) {
     // Offsets the loader does not consult: the header's tag offset and a
     // surface's shader offset.
     putInt32(built.bytes, offsets::kOfsTags, 12345);
-    putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + 92, 99999);
+    putInt32(built.bytes, static_cast<std::size_t>(built.surfaceAt[0]) + offsets::kSurfaceOfsShaders, 99999);
 
-    TempFolder folder;
     Model model;
-    ASSERT_EQ(loadBytes(model, folder, built.bytes), LoadFailure::None);
+    ASSERT_EQ(loadBytes(model, built.bytes), LoadFailure::None);
     EXPECT_EQ(model.numOfTags, 2);
-    ASSERT_EQ(model.tags.size(), 6u);
-    for (int f = 0; f < 3; ++f) {
-        for (int t = 0; t < 2; ++t) {
-            md3::Md3Tag expected = makeTag(shape.tags[static_cast<std::size_t>(t)], f);
-            EXPECT_EQ(std::memcmp(&model.tags[static_cast<std::size_t>(f * 2 + t)], &expected, sizeof expected), 0);
-        }
+    ASSERT_EQ(model.tags.size(), 2u);
+    for (int t = 0; t < 2; ++t) {
+        md3::Md3Tag expected = makeTag(shape.tags[static_cast<std::size_t>(t)], 0);
+        EXPECT_EQ(std::memcmp(&model.tags[static_cast<std::size_t>(t)], &expected, sizeof expected), 0);
     }
-    ASSERT_EQ(model.numOfObjects, 2);
+    ASSERT_EQ(model.objects.size(), 2u);
     EXPECT_STREQ(model.objects[0].name, "first");
     EXPECT_STREQ(model.objects[1].name, "second");
     EXPECT_EQ(model.objects[0].maxs.x, 1.0f);
@@ -185,26 +172,24 @@ TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
         const char* title;
         std::size_t field;
         std::int32_t value;
-        std::size_t vertices, texCoords, faces;
+        std::size_t vertices, triangles;
     };
     const Case cases[] = {
-        {"no frames: no positions, box at the origin", offsets::kSurfaceNumOfFrames, 0, 0, 2, 1},
-        {"negative frames", offsets::kSurfaceNumOfFrames, -7, 0, 2, 1},
-        {"negative vertices", offsets::kSurfaceNumOfVerts, -2, 0, 0, 1},
-        {"negative triangles", offsets::kSurfaceNumOfTriangles, -1, 2, 2, 0},
-        {"negative shaders", offsets::kSurfaceNumOfShaders, -100, 2, 2, 1},
+        {"no frames: no positions, box at the origin", offsets::kSurfaceNumOfFrames, 0, 0, 1},
+        {"negative frames", offsets::kSurfaceNumOfFrames, -7, 0, 1},
+        {"negative vertices", offsets::kSurfaceNumOfVerts, -2, 0, 1},
+        {"negative triangles", offsets::kSurfaceNumOfTriangles, -1, 2, 0},
+        {"negative shaders", offsets::kSurfaceNumOfShaders, -100, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         std::string bytes = built.bytes;
         putInt32(bytes, s + c.field, c.value);
-        TempFolder folder;
         Model model;
-        ASSERT_EQ(loadBytes(model, folder, bytes), LoadFailure::None);
+        ASSERT_EQ(loadBytes(model, bytes), LoadFailure::None);
         const extentgen::ModelObject& object = model.objects.at(0);
         EXPECT_EQ(object.vertices.size(), c.vertices);
-        EXPECT_EQ(object.texCoords.size(), c.texCoords);
-        EXPECT_EQ(object.faces.size(), c.faces);
+        EXPECT_EQ(object.triangles.size(), c.triangles);
         if (c.vertices == 0) {
             EXPECT_EQ(object.maxs.x, 0.0f);
             EXPECT_EQ(object.mins.x, 0.0f);
@@ -219,9 +204,8 @@ TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
     SurfaceShape surface;
     surface.name = std::string(64, 'q');  // fills the field, no NUL
     shape.surfaces = {surface};
-    TempFolder folder;
     Model model;
-    ASSERT_EQ(loadBytes(model, folder, buildModel(shape).bytes), LoadFailure::None);
+    ASSERT_EQ(loadBytes(model, buildModel(shape).bytes), LoadFailure::None);
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
 }
 

@@ -46,10 +46,10 @@ struct Checked {
 // Both tools' code on one model, in this process, under the fuzz targets'
 // rules (the agreement rule included, where the model's tags follow its
 // frames).
-Checked checkBothTools(const std::string& bytes, const TempFolder& scratch) {
+Checked checkBothTools(const std::string& bytes) {
     Checked c;
-    c.bounds = md3test::checkBoundsTool(bytes, scratch.path());
-    c.tags = md3test::checkTagTool(bytes, scratch.path());
+    c.bounds = md3test::checkBoundsTool(bytes);
+    c.tags = md3test::checkTagTool(bytes);
     c.faults = c.bounds.faults;
     c.faults.insert(c.faults.end(), c.tags.faults.begin(), c.tags.faults.end());
     const Lines disagreements = md3test::checkAgreement(bytes, c.bounds, c.tags);
@@ -99,10 +99,10 @@ Expected rejectedAsTruncated(const NamedModel& model) {
 
 // What the bounds tool's own code does with the model in this process, held
 // to the shared checks' rules.
-Expected asTheCodeDoes(const NamedModel& model, const TempFolder& scratch) {
+Expected asTheCodeDoes(const NamedModel& model) {
     Expected e = withTagToolPart(model);
-    const ToolResult bounds = md3test::checkBoundsTool(model.bytes, scratch.path(), model.name);
-    const Checked c = checkBothTools(model.bytes, scratch);
+    const ToolResult bounds = md3test::checkBoundsTool(model.bytes, model.name);
+    const Checked c = checkBothTools(model.bytes);
     EXPECT_EQ(c.faults, Lines{}) << model.name;
     e.boundsPass = joinLines(bounds.err);
     if (bounds.accepted) {
@@ -114,9 +114,8 @@ Expected asTheCodeDoes(const NamedModel& model, const TempFolder& scratch) {
 }
 
 std::vector<Expected> asTheCodeDoes(const std::vector<NamedModel>& models) {
-    TempFolder scratch;
     std::vector<Expected> expected;
-    for (const NamedModel& model : models) expected.push_back(asTheCodeDoes(model, scratch));
+    for (const NamedModel& model : models) expected.push_back(asTheCodeDoes(model));
     return expected;
 }
 
@@ -163,23 +162,22 @@ void expectToolRuns(const std::vector<NamedModel>& models, const std::vector<Exp
 }
 
 TEST(Robustness, CatalogueModelsMeetTheirKindInProcess) {
-    TempFolder scratch;
     const Lines truncated{"File Found:model.md3", kTruncated + std::string("model.md3!"), "Failed to load md3"};
     for (const NamedModel& model : wellFormedModels()) {
         SCOPED_TRACE(model.name);
-        const Checked c = checkBothTools(model.bytes, scratch);
+        const Checked c = checkBothTools(model.bytes);
         EXPECT_EQ(c.faults, Lines{});
         EXPECT_TRUE(c.bounds.accepted);
     }
     for (const NamedModel& model : unidentifiedModels()) {
         SCOPED_TRACE(model.name);
-        const Checked c = checkBothTools(model.bytes, scratch);
+        const Checked c = checkBothTools(model.bytes);
         EXPECT_EQ(c.faults, Lines{});
         EXPECT_FALSE(c.bounds.accepted);
     }
     for (const NamedModel& model : hostileModels(64 << 10)) {
         SCOPED_TRACE(model.name);
-        const Checked c = checkBothTools(model.bytes, scratch);
+        const Checked c = checkBothTools(model.bytes);
         EXPECT_EQ(c.faults, Lines{});
         EXPECT_EQ(c.bounds.err, truncated);
     }
@@ -215,8 +213,7 @@ TEST(Robustness, EveryShortenedCopyOfAModel) {
     const std::size_t tagsEnd = static_cast<std::size_t>(built.tagsAt) + shape.tags.size() * sizeof(md3::Md3Tag);
     const std::size_t readEnd = full.size() - junk;
 
-    TempFolder scratch;
-    const Checked whole = checkBothTools(full, scratch);
+    const Checked whole = checkBothTools(full);
     ASSERT_TRUE(whole.bounds.accepted);
     const Lines truncated{"File Found:model.md3", kTruncated + std::string("model.md3!"), "Failed to load md3"};
     const Lines tooShort{"File Found:model.md3", "Failed to load md3"};
@@ -224,7 +221,7 @@ TEST(Robustness, EveryShortenedCopyOfAModel) {
     // Every length in this process, through the tools' own code.
     std::vector<std::size_t> wrong;
     for (std::size_t length = 0; length <= full.size(); ++length) {
-        const Checked c = checkBothTools(full.substr(0, length), scratch);
+        const Checked c = checkBothTools(full.substr(0, length));
         const bool loads = length >= readEnd;
         const Lines failureLines = length < sizeof(md3::Md3Header) ? tooShort : truncated;
         const bool settled =
@@ -259,13 +256,12 @@ TEST(Robustness, FuzzRegressionsKeepEveryRule) {
     }
     ASSERT_FALSE(regressions.empty());
 
-    TempFolder scratch;
     for (const NamedModel& model : regressions) {
         SCOPED_TRACE(model.name);
-        EXPECT_EQ(checkBothTools(model.bytes, scratch).faults, Lines{});
+        EXPECT_EQ(checkBothTools(model.bytes).faults, Lines{});
         std::string agreeing = model.bytes;
         if (md3test::makeToolsShareTags(agreeing)) {
-            EXPECT_EQ(checkBothTools(agreeing, scratch).faults, Lines{});
+            EXPECT_EQ(checkBothTools(agreeing).faults, Lines{});
         }
     }
     expectToolRuns(regressions, asTheCodeDoes(regressions));

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "sidefile/side_file_reader.h"
-#include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
 #include "testsupport/side_file_checks.h"
@@ -242,9 +241,9 @@ struct Written {
     std::string tagBytes;
 };
 
-Written writeSideFiles(const std::string& model, const TempFolder& folder) {
-    const md3test::ToolResult bounds = md3test::checkBoundsTool(model, folder.path());
-    const md3test::ToolResult tags = md3test::checkTagTool(model, folder.path());
+Written writeSideFiles(const std::string& model) {
+    const md3test::ToolResult bounds = md3test::checkBoundsTool(model);
+    const md3test::ToolResult tags = md3test::checkTagTool(model);
     return {bounds.accepted, bounds.sideFile, tags.accepted, tags.sideFile};
 }
 
@@ -254,10 +253,9 @@ Written writeSideFiles(const std::string& model, const TempFolder& folder) {
 // whose tags run past its end leaves an empty tag file, which the reader calls
 // empty.
 TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
-    TempFolder folder;
     for (const NamedModel& model : wellFormedModels()) {
         SCOPED_TRACE(model.name);
-        const Written written = writeSideFiles(model.bytes, folder);
+        const Written written = writeSideFiles(model.bytes);
         const std::int32_t numOfTags = getInt32(model.bytes, offsets::kNumOfTags);
         ASSERT_TRUE(written.bounds);
         std::string message;
@@ -275,7 +273,7 @@ TEST(SideFileReader, ReadsEverySideFileTheToolsWrite) {
     }
 
     const std::string headerAlone = buildModel(sampleShip()).bytes.substr(0, sizeof(md3::Md3Header));
-    const Written written = writeSideFiles(headerAlone, folder);
+    const Written written = writeSideFiles(headerAlone);
     ASSERT_FALSE(written.tags);
     sidefile::TagFile tags;
     EXPECT_EQ(readTags(written.tagBytes, tags), ReadError::Empty);

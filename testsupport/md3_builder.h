@@ -86,6 +86,7 @@ constexpr std::size_t kSurfaceNumOfShaders = 76;
 constexpr std::size_t kSurfaceNumOfVerts = 80;
 constexpr std::size_t kSurfaceNumOfTriangles = 84;
 constexpr std::size_t kSurfaceOfsTriangles = 88;
+constexpr std::size_t kSurfaceOfsShaders = 92;
 constexpr std::size_t kSurfaceOfsTexCoords = 96;
 constexpr std::size_t kSurfaceOfsVertices = 100;
 constexpr std::size_t kSurfaceOfsEnd = 104;

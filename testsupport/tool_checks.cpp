@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
 #include "attachgen/tag_outcome.h"
 #include "extentgen/bounds_outcome.h"
 #include "extentgen/model.h"
+#include "md3/byte_source.h"
 #include "md3/identification.h"
 #include "md3/records.h"
 #include "md3/sizes.h"
-#include "platform/files.h"
 #include "testsupport/md3_builder.h"
+#include "testsupport/side_files.h"
 
 namespace md3test {
 namespace {
@@ -26,15 +26,7 @@ namespace offsets = md3test::offsets;
 constexpr std::int64_t kSideHeaderSize = 16;
 constexpr std::int64_t kObjectBoundsSize = 88;
 
-std::int32_t int32At(const std::string& bytes, std::size_t offset) {
-    std::int32_t value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
-void appendInt32(std::string& out, std::int32_t value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+std::int32_t int32At(const std::string& bytes, std::size_t offset) { return getInt32(bytes, offset); }
 
 std::int64_t size(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
@@ -68,21 +60,12 @@ BlockStarts blockStarts(const std::string& model) {
 
 std::int64_t tagBlockStart(const std::string& model) { return blockStarts(model).tags; }
 
-// Saves the model as `folder`/model.md3 and returns its path.
-std::string saveModel(const std::string& bytes, const std::string& folder) {
-    const std::string path = folder + "/model.md3";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-// The tool's outcome for the model saved at `path`, found as `name`.
+// The tool's outcome for the model `bytes`, found as `name`.
 template <typename Work>
-ToolResult outcomeOf(const std::string& path, const std::string& name, Work work) {
+ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work work) {
     ToolResult result;
-    platform::InputFile file;
-    file.open(path);
-    result.outcome = work(name, file);
+    md3::MemorySource source(bytes.data(), bytes.size());
+    result.outcome = work(name, &source);
     const sidefile::Outcome& o = result.outcome;
     result.sideFileExists = o.leavesSideFile;
     result.sideFile.assign(o.bytes.begin(), o.bytes.end());
@@ -166,30 +149,22 @@ bool inside(const md3::Vector3& p, const md3::Vector3& mins, const md3::Vector3&
 // takes memory out of proportion to the file.
 void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
     const std::int32_t surfaces = int32At(bytes, offsets::kNumOfSurfaces);
-    if (model.numOfObjects != static_cast<std::int32_t>(recordsOf(surfaces))) {
-        faults.push_back("numOfObjects is not the header's surface count");
-    }
-    if (static_cast<std::size_t>(recordsOf(model.numOfObjects)) != model.objects.size()) {
-        faults.push_back("numOfObjects differs from the objects held");
+    if (static_cast<std::int64_t>(model.objects.size()) != recordsOf(surfaces)) {
+        faults.push_back("the objects held are not the header's surface count");
     }
     if (model.numOfTags != int32At(bytes, offsets::kNumOfTags)) faults.push_back("numOfTags is not the header's");
-    const std::int64_t tagRecords = recordsOf(int32At(bytes, offsets::kNumOfFrames), model.numOfTags);
-    if (static_cast<std::int64_t>(model.tags.size()) != tagRecords) {
-        faults.push_back("the tag array does not hold frames × tags records");
-    }
-    if (model.numOfTags > 0 && static_cast<std::int64_t>(model.tags.size()) < model.numOfTags) {
-        faults.push_back("fewer tag records than numOfTags");
+    if (static_cast<std::int64_t>(model.tags.size()) != recordsOf(model.numOfTags)) {
+        faults.push_back("the tag array does not hold the first frame's numOfTags records");
     }
 
     std::int64_t held = arrayBytes(model.tags);
     for (const extentgen::ModelObject& object : model.objects) {
-        held += arrayBytes(object.vertices) + arrayBytes(object.texCoords) + arrayBytes(object.faces);
+        held += arrayBytes(object.vertices) + arrayBytes(object.triangles);
         if (md3::boundedNameLength(object.name) >= md3::kNameSize) {
             faults.push_back("an object name does not fit a 64-byte field");
         }
         if (object.vertices.size() > static_cast<std::size_t>(recordsOf(object.numOfVertices)) ||
-            object.texCoords.size() != static_cast<std::size_t>(recordsOf(object.numOfTexCoords)) ||
-            object.faces.size() != static_cast<std::size_t>(recordsOf(object.numOfFaces))) {
+            object.triangles.size() != static_cast<std::size_t>(recordsOf(object.numOfTriangles))) {
             faults.push_back("an object's arrays do not match its counts");
         }
         if (!holdsOrigin(object.mins, object.maxs)) faults.push_back("a box does not hold the origin");
@@ -200,7 +175,7 @@ void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, s
             }
         }
     }
-    // Decoded vertices take 12 bytes for 8 read, faces 24 for 12.
+    // Decoded vertices take 12 bytes for 8 read, triangles 12 for 12.
     if (held > 2 * size(bytes)) faults.push_back("the model holds more than twice the file's size");
 }
 
@@ -209,7 +184,7 @@ void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, s
 // bytes stored directly behind the frame block.
 void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, const ToolResult& result,
                      std::vector<std::string>& faults) {
-    const std::int64_t objects = recordsOf(model.numOfObjects);
+    const auto objects = static_cast<std::int64_t>(model.objects.size());
     const std::int64_t tags = recordsOf(model.numOfTags);
     const std::string& file = result.sideFile;
     if (size(file) != kSideHeaderSize + kObjectBoundsSize * objects + md3::kTagSize * tags) {
@@ -218,7 +193,7 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     }
     std::string header = "BND3";
     appendInt32(header, 1);
-    appendInt32(header, model.numOfObjects);
+    appendInt32(header, static_cast<std::int32_t>(objects));
     appendInt32(header, model.numOfTags);
     if (file.compare(0, header.size(), header) != 0) faults.push_back("wrong bounds file header");
 
@@ -242,26 +217,25 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     }
 
     const std::size_t traceLines = static_cast<std::size_t>(2 + 4 * objects + 2 * tags);
-    if (result.out.size() != traceLines ||
-        result.out.front() != "this->numOfObjects:" + std::to_string(model.numOfObjects)) {
+    if (result.out.size() != traceLines || result.out.front() != "this->numOfObjects:" + std::to_string(objects)) {
         faults.push_back("the trace does not have its lines");
     }
 }
 
 }  // namespace
 
-ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, const std::string& name) {
+ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
     extentgen::Model model;
-    ToolResult result = outcomeOf(
-        saveModel(bytes, folder), name,
-        [&model](const std::string& n, platform::InputFile& f) { return extentgen::boundsOutcome(n, f, &model); });
+    ToolResult result = outcomeOf(bytes, name, [&model](const std::string& n, md3::ByteSource* source) {
+        return extentgen::boundsOutcome(n, source, &model);
+    });
     const bool loaded = result.sideFileExists;
     result.accepted = loaded;
     if (loaded) {
         checkLoadedModel(model, bytes, result.faults);
         checkBoundsFile(model, bytes, result, result.faults);
     } else {
-        if (model.numOfObjects != 0 || !model.objects.empty() || !model.tags.empty()) {
+        if (model.numOfTags != 0 || !model.objects.empty() || !model.tags.empty()) {
             result.faults.push_back("a failed load left data in the model");
         }
         if (!result.out.empty()) result.faults.push_back("a rejected model printed a trace");
@@ -326,8 +300,8 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
     return expected;
 }
 
-ToolResult checkTagTool(const std::string& bytes, const std::string& folder, const std::string& name) {
-    ToolResult result = outcomeOf(saveModel(bytes, folder), name, attachgen::tagOutcome);
+ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
+    ToolResult result = outcomeOf(bytes, name, attachgen::tagOutcome);
     result.accepted = result.sideFileExists && result.outcome.whole;
 
     // The lines on standard output: "File Found: ", then "Failed to load

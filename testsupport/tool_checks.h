@@ -3,10 +3,10 @@
 // applies them to the catalogue models and to every input kept in
 // fuzz/regressions/.
 //
-// Each check saves the model as `folder`/model.md3, works out the tool's
-// outcome for it in this process (extentgen::boundsOutcome or
-// attachgen::tagOutcome) under the name `name`, and compares it with what the
-// model's bytes call for. Broken rules come back as sentences in `faults`.
+// Each check works out the tool's outcome for the model's bytes, read from
+// memory, in this process (extentgen::boundsOutcome or attachgen::tagOutcome)
+// under the name `name`, and compares it with what the model's bytes call
+// for. Broken rules come back as sentences in `faults`.
 #pragma once
 
 #include <string>
@@ -31,8 +31,8 @@ struct ToolResult {
     std::vector<std::string> faults;
 };
 
-ToolResult checkBoundsTool(const std::string& model, const std::string& folder, const std::string& name = "model.md3");
-ToolResult checkTagTool(const std::string& model, const std::string& folder, const std::string& name = "model.md3");
+ToolResult checkBoundsTool(const std::string& model, const std::string& name = "model.md3");
+ToolResult checkTagTool(const std::string& model, const std::string& name = "model.md3");
 
 // True when the header's tag offset is where the bounds tool reads the tags:
 // directly behind the frame block, or, for a model that the bounds tool reads

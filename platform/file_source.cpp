@@ -32,7 +32,8 @@ void FileSource::close() {
 bool FileSource::readAt(std::int64_t position, void* destination, std::size_t bytes) {
     if (!file_.isOpen() || position < 0) return false;
     if (!inMemory_) return file_.seek(position) && file_.read(destination, bytes) == bytes;
-    if (static_cast<std::uint64_t>(position) > held_ || bytes > held_ - static_cast<std::size_t>(position)) return false;
+    if (static_cast<std::uint64_t>(position) > held_ || bytes > held_ - static_cast<std::size_t>(position))
+        return false;
     if (bytes > 0) std::memcpy(destination, whole_.get() + position, bytes);
     return true;
 }

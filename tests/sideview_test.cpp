@@ -248,5 +248,53 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
     EXPECT_EQ(pageFaults(root.read("preview.html")), std::vector<std::string>{});
 }
 
+// One triangle repeated four million times: 48 MB of triangles that give
+// three edges. The memory that choosing the edges takes follows the edges
+// told apart, never the times they are met, so the page costs little more
+// than the model itself. (The model is written a piece at a time: a process
+// started from this one counts this one's memory in its peak as well.)
+TEST(Sideview, MemoryFollowsTheModelNotItsRepeatedEdges) {
+    if (!isNativeTool("sideview")) GTEST_SKIP() << "the peak memory is measured on the native build";
+    ModelShape shape;
+    SurfaceShape surface;
+    surface.name = "again";
+    surface.frames = {{{0, 0, 0}, {64, 0, 0}, {0, 64, 0}}};
+    surface.triangles = {{0, 1, 2}};
+    shape.surfaces = {surface};
+    const BuiltModel one = buildModel(shape);
+    const std::int32_t triangles = 4000000;
+    const auto moreBytes = static_cast<std::int32_t>((triangles - 1) * sizeof(md3::Md3Triangle));
+
+    // The model of one triangle with the other copies put in behind it, the
+    // blocks behind them moved along.
+    const auto surfaceAt = static_cast<std::size_t>(one.surfaceAt[0]);
+    const std::size_t trianglesEnd =
+        surfaceAt + static_cast<std::size_t>(getInt32(one.bytes, surfaceAt + offsets::kSurfaceOfsTriangles)) +
+        sizeof(md3::Md3Triangle);
+    std::string head = one.bytes.substr(0, trianglesEnd);
+    putInt32(head, surfaceAt + offsets::kSurfaceNumOfTriangles, triangles);
+    for (std::size_t field : {offsets::kSurfaceOfsTexCoords, offsets::kSurfaceOfsVertices, offsets::kSurfaceOfsEnd}) {
+        putInt32(head, surfaceAt + field, getInt32(head, surfaceAt + field) + moreBytes);
+    }
+    const std::string triangle = one.bytes.substr(trianglesEnd - sizeof(md3::Md3Triangle), sizeof(md3::Md3Triangle));
+    std::string piece;
+    for (int i = 0; i < 100000; ++i) piece += triangle;
+    TempFolder folder;
+    folder.writeAt("again.md3", 0, head);
+    std::int64_t at = static_cast<std::int64_t>(head.size());
+    for (std::int32_t copies = 1; copies < triangles; copies += 100000) {
+        const std::size_t count = std::min<std::size_t>(100000, static_cast<std::size_t>(triangles - copies));
+        folder.writeAt("again.md3", at, piece.substr(0, count * sizeof(md3::Md3Triangle)));
+        at += static_cast<std::int64_t>(count * sizeof(md3::Md3Triangle));
+    }
+    folder.writeAt("again.md3", at, one.bytes.substr(trianglesEnd));
+    const double modelBytes = static_cast<double>(at) + static_cast<double>(one.bytes.size() - trianglesEnd);
+
+    const ToolRun run = runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("1 model"), std::string::npos);
+    EXPECT_LE(run.peakKiB * 1024.0, 1.2 * modelBytes) << run.peakKiB << " KiB for a model of " << modelBytes;
+}
+
 }  // namespace
 }  // namespace md3test

@@ -197,8 +197,10 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
         if (p.fd >= 0) close(p.fd);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    run.peakKiB = usage.ru_maxrss;
     run.exited = !timedOut && WIFEXITED(status);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = withoutCarriageReturns(run.out);

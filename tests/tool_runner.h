@@ -21,8 +21,9 @@ namespace md3test {
 struct ToolRun {
     bool exited = false;  // ended by itself rather than by a signal or the timeout
     int exitCode = -1;
-    std::string out;  // standard output (everything, when merged)
-    std::string err;  // standard error (empty when merged)
+    std::string out;   // standard output (everything, when merged)
+    std::string err;   // standard error (empty when merged)
+    long peakKiB = 0;  // the most memory the process held at once (resident), in KiB
 };
 
 enum class Streams { Separate, Merged };

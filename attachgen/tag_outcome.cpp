@@ -34,7 +34,7 @@ TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile) {
     std::memcpy(tagFile.header.magic, sidefile::kTagFileMagic, sizeof tagFile.header.magic);
     tagFile.header.version = sidefile::kTagFileVersion;
     tagFile.header.numOfTags = header.numOfTags;
-    tagFile.header.ofsEnd = md3::wrapAdd(16, md3::wrapMul(static_cast<std::int32_t>(md3::kTagSize), header.numOfTags));
+    tagFile.header.ofsEnd = sidefile::tagFileEnd(header.numOfTags);
     return TagFileContent::Whole;
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "md3/records.h"
+#include "md3/sizes.h"
 
 namespace sidefile {
 
@@ -69,6 +70,14 @@ static_assert(offsetof(ObjectBounds, mins) == 64 && offsetof(ObjectBounds, maxs)
 static_assert(std::is_trivially_copyable<BoundsFileHeader>::value && std::is_trivially_copyable<ObjectBounds>::value &&
                   std::is_trivially_copyable<TagFileHeader>::value,
               "records are copied as raw bytes");
+
+// A tag file's ofsEnd for `numOfTags` tags: 16 + 112 × numOfTags, formed in
+// 32-bit two's-complement arithmetic from the count as the model gives it
+// (so a negative count gives its own value, and a huge one wraps).
+inline std::int32_t tagFileEnd(std::int32_t numOfTags) {
+    return md3::wrapAdd(static_cast<std::int32_t>(kSideFileHeaderSize),
+                        md3::wrapMul(static_cast<std::int32_t>(md3::kTagSize), numOfTags));
+}
 
 // The bounds file and the tag file as records: what the tools write, and
 // what the side-file reader gives back.

@@ -122,8 +122,7 @@ ReadError readTagFile(const void* data, std::size_t size, TagFile& file, std::st
     const ReadError headerError = readHeader(data, size, kTagFileMagic, kTagFileVersion, header, message);
     if (headerError != ReadError::None) return headerError;
 
-    const std::int32_t ofsEnd = md3::wrapAdd(static_cast<std::int32_t>(kSideFileHeaderSize),
-                                             md3::wrapMul(static_cast<std::int32_t>(md3::kTagSize), header.numOfTags));
+    const std::int32_t ofsEnd = tagFileEnd(header.numOfTags);
     if (header.ofsEnd != ofsEnd) {
         return fail(ReadError::OfsEndMismatch, message,
                     "ofsEnd " + std::to_string(header.ofsEnd) + ", not 16 + 112 * numOfTags " +

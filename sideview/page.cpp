@@ -13,8 +13,19 @@
 #include "sidefile/side_file_reader.h"
 #include "sideview/html_text.h"
 #include "sideview/views.h"
+#include "sideview/wireframe.h"
 
 namespace sideview {
+
+std::vector<Mesh> meshesOf(const extentgen::Model& model) {
+    std::vector<Mesh> meshes;
+    meshes.reserve(model.objects.size());
+    for (const extentgen::ModelObject& object : model.objects) {
+        meshes.push_back(
+            {object.vertices.data(), object.vertices.size(), object.triangles.data(), object.triangles.size()});
+    }
+    return meshes;
+}
 namespace {
 
 using md3::Vector3;
@@ -558,7 +569,7 @@ std::string Page::model(const std::string& name, const sidecheck::ModelCheck& ch
         }
         out += "</p>";
         const Frame frame(extentOf(bounds, model, tags));
-        const ModelEdges edges = chooseEdges(model);
+        const ModelEdges edges = chooseEdges(meshesOf(model));
         out += "<div class=\"vs\">";
         std::string paths[kViews];
         wireframePaths(edges, frame, paths);

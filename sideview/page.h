@@ -27,6 +27,7 @@
 
 #include "extentgen/model.h"
 #include "sidecheck/side_check.h"
+#include "sideview/wireframe.h"
 
 namespace sideview {
 
@@ -41,6 +42,10 @@ const char* surfaceDashes(std::size_t index);
 constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
 // The background of a view.
 constexpr const char* kViewBackground = "#fcfbf7";
+
+// The surfaces of `model` as the wireframe takes them: arrays that stay the
+// model's.
+std::vector<Mesh> meshesOf(const extentgen::Model& model);
 
 class Page {
 public:

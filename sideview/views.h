@@ -13,24 +13,12 @@
 // views of a model share one scale: the largest extent of what they frame
 // fills the square within a margin, and each view centres what it frames.
 //
-// The wireframe keeps to a budget of edges, so that a page stays light
-// whatever a model's triangle count. The edges are taken once per model: an
-// edge that triangles of a surface share is one edge. When there are more
-// than the budget, a fixed choice among them is drawn, the same on every run
-// and every system and spread evenly over the model: those whose scrambled
-// values are smallest, found in two passes over the triangles with memory
-// for little more than the budget. The chosen edges are joined
-// into strokes once, and each view draws the strokes with their points
-// rounded to whole units, leaving out the steps that rounding makes nothing.
+// The wireframe drawn in the views is sideview/wireframe.h's.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "extentgen/model.h"
 #include "md3/records.h"
 
 namespace sideview {
@@ -44,8 +32,15 @@ constexpr int kViewUnits = 2 * kViewPixels;
 // Room kept free at each side of a view, in units, for the scale bar and
 // the names of the tags.
 constexpr int kViewMargin = 56;
-// Edges drawn in one view at most.
-constexpr std::size_t kEdgeBudget = 1000;
+
+// Which model axis (0 x, 1 y, 2 z), and which way (+1, -1), runs right and
+// up in a view, and which way points at the viewer.
+struct ViewAxes {
+    int right, rightSign;
+    int up, upSign;
+    int toward, towardSign;
+};
+const ViewAxes& axesOf(View view);
 
 // A box in model coordinates that grows to hold what it is given.
 struct Extent {
@@ -83,25 +78,6 @@ private:
     double scale_ = 1;
     float middle_[3] = {0, 0, 0};
 };
-
-// The edges of a model's first-frame triangles that its views draw, joined
-// into strokes: each stroke is a run of points, each point joined to the
-// next by an edge.
-struct ModelEdges {
-    std::vector<md3::Vector3> points;     // the strokes' points, stroke after stroke
-    std::vector<std::size_t> strokeEnds;  // where each stroke ends in `points`
-    std::size_t edges = 0;                // edges in the strokes
-    std::size_t triangles = 0;            // triangles whose corners the surface has
-    bool thinned = false;                 // there were more edges than the budget
-};
-
-// The edges of the triangles of every surface of `model`, at most `budget`.
-// A triangle that names a vertex the surface does not have is left out.
-ModelEdges chooseEdges(const extentgen::Model& model, std::size_t budget = kEdgeBudget);
-
-// The strokes as each view shows them: the d attribute of an SVG path, one
-// for each view, in the order of kAllViews.
-void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]);
 
 // "front", "side", "top".
 const char* viewName(View view);

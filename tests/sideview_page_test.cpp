@@ -231,7 +231,7 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     shape.surfaces[0].triangles.push_back({0, 1, 4});
     shape.surfaces[0].triangles.push_back({-1, 0, 1});
     const extentgen::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(model);
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model));
     EXPECT_EQ(edges.edges, 5u);
     EXPECT_EQ(edges.triangles, 2u);
     EXPECT_FALSE(edges.thinned);
@@ -265,7 +265,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
     const std::size_t budget = 600;
     const extentgen::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(model, budget);
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model), budget);
     EXPECT_TRUE(edges.thinned);
     EXPECT_EQ(edges.triangles, 3200u);
     EXPECT_LE(edges.edges, budget);
@@ -293,7 +293,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     std::shuffle(triangles.begin(), triangles.end(), random);
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
     const extentgen::Model other = loaded(shuffled);
-    const sideview::ModelEdges again = sideview::chooseEdges(other, budget);
+    const sideview::ModelEdges again = sideview::chooseEdges(sideview::meshesOf(other), budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
 }
 

@@ -1,0 +1,353 @@
+#include "sideview/wireframe.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace sideview {
+namespace {
+
+constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+// A fixed scramble of 64 bits (splitmix64's finalizer). The choice of edges
+// keeps those whose scrambled values are smallest: an even spread that does
+// not depend on the order of the triangles.
+std::uint64_t scramble(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// An edge of a surface, between two of its vertices (the smaller first), and
+// its scrambled value.
+struct EdgeKey {
+    std::uint32_t object = 0, a = 0, b = 0;
+    std::uint64_t order = 0;
+};
+
+// Calls `use` with every edge of every triangle whose corners the surface
+// has, an edge that triangles share once for each of them; returns the
+// triangles.
+template <typename Use>
+std::size_t forEachEdge(const std::vector<Mesh>& meshes, Use use) {
+    std::size_t triangles = 0;
+    for (std::size_t o = 0; o < meshes.size(); ++o) {
+        const Mesh& mesh = meshes[o];
+        const auto vertexCount = static_cast<std::int64_t>(mesh.vertexCount);
+        const std::uint64_t surfaceKey = scramble(o);
+        for (std::size_t t = 0; t < mesh.triangleCount; ++t) {
+            const std::int32_t* corner = mesh.triangles[t].indices;
+            if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || corner[0] >= vertexCount ||
+                corner[1] >= vertexCount || corner[2] >= vertexCount) {
+                continue;
+            }
+            ++triangles;
+            for (int k = 0; k < 3; ++k) {
+                auto a = static_cast<std::uint32_t>(corner[k]);
+                auto b = static_cast<std::uint32_t>(corner[k == 2 ? 0 : k + 1]);
+                if (a == b) continue;
+                if (b < a) std::swap(a, b);
+                use(EdgeKey{static_cast<std::uint32_t>(o), a, b, scramble(surfaceKey ^ (std::uint64_t(a) << 32 | b))});
+            }
+        }
+    }
+    return triangles;
+}
+
+// The edges met so far, told apart by their scrambled values (64 bits: two
+// edges of one model with the same value are too rare to matter; one of them
+// would be left out of the picture). Open addressing in a table of at least
+// twice as many slots as edges, which doubles as edges come: its size follows
+// the edges told apart, never the times an edge is met (a model of one
+// triangle repeated millions of times needs a table of 16 slots). The table
+// is kept from model to model, and only the slots a model used are cleared.
+class EdgeSet {
+public:
+    void start(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        resize(size);
+    }
+    // True when the edge was not there yet.
+    bool add(std::uint64_t order) {
+        if (order == 0) order = 1;  // 0 marks a free slot
+        if (!insert(order)) return false;
+        if (2 * used_.size() > mask_) {
+            std::vector<std::uint64_t>& values = values_;
+            values.clear();
+            for (std::size_t slot : used_) values.push_back(slots_[slot]);
+            clear();
+            resize(2 * (mask_ + 1));
+            for (std::uint64_t value : values) insert(value);
+        }
+        return true;
+    }
+    void clear() {
+        for (std::size_t slot : used_) slots_[slot] = 0;
+        used_.clear();
+    }
+
+private:
+    void resize(std::size_t size) {
+        if (slots_.size() < size) slots_.assign(size, 0);
+        mask_ = size - 1;
+    }
+    bool insert(std::uint64_t order) {
+        for (std::size_t slot = static_cast<std::size_t>(order) & mask_;; slot = (slot + 1) & mask_) {
+            if (slots_[slot] == order) return false;
+            if (slots_[slot] == 0) {
+                slots_[slot] = order;
+                used_.push_back(slot);
+                return true;
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::size_t> used_;
+    std::vector<std::uint64_t> values_;
+    std::size_t mask_ = 0;
+};
+
+// The working memory of the wireframes, kept from model to model so that
+// a folder of models costs no fresh memory for each.
+struct Scratch {
+    std::vector<std::uint32_t> counts;
+    EdgeSet seen;
+    std::vector<EdgeKey> chosen;
+    std::vector<std::uint64_t> orders;
+    std::vector<std::size_t> base;
+    std::vector<std::uint32_t> idOf;  // kNone where no vertex is numbered
+    std::vector<std::uint32_t> ends;
+    std::vector<md3::Vector3> positions;
+    std::vector<std::uint32_t> first, incident, next, left;
+    std::vector<std::uint8_t> taken;
+    std::vector<std::array<int, 3>> units;
+};
+
+Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+}
+
+// Joins the edges into strokes: each starts where an odd number of edges is
+// left, where there is such a point, and goes on along edges not yet taken
+// for as long as it can. `ends` holds each edge's two points.
+void joinStrokes(const std::vector<std::uint32_t>& ends, const std::vector<md3::Vector3>& positions, ModelEdges& out) {
+    Scratch& work = scratch();
+    const std::size_t points = positions.size(), edges = ends.size() / 2;
+    std::vector<std::uint32_t>& first = work.first;
+    first.assign(points + 1, 0);
+    for (std::uint32_t end : ends) ++first[end + 1];
+    for (std::size_t i = 0; i < points; ++i) first[i + 1] += first[i];
+    std::vector<std::uint32_t>& incident = work.incident;
+    incident.resize(ends.size());
+    std::vector<std::uint32_t>& next = work.next;
+    next.assign(first.begin(), first.end() - 1);
+    for (std::size_t e = 0; e < edges; ++e) {
+        incident[next[ends[2 * e]]++] = static_cast<std::uint32_t>(e);
+        incident[next[ends[2 * e + 1]]++] = static_cast<std::uint32_t>(e);
+    }
+    next.assign(first.begin(), first.end() - 1);  // the first edge at a point not yet looked at
+    std::vector<std::uint32_t>& left = work.left;
+    left.resize(points);
+    for (std::size_t i = 0; i < points; ++i) left[i] = first[i + 1] - first[i];
+    std::vector<std::uint8_t>& taken = work.taken;
+    taken.assign(edges, 0);
+
+    out.points.reserve(edges + edges / 2);
+    const auto stroke = [&](std::uint32_t at) {
+        out.points.push_back(positions[at]);
+        for (;;) {
+            while (next[at] < first[at + 1] && taken[incident[next[at]]]) ++next[at];
+            if (next[at] == first[at + 1]) break;
+            const std::uint32_t e = incident[next[at]];
+            taken[e] = 1;
+            const std::uint32_t to = ends[2 * e] == at ? ends[2 * e + 1] : ends[2 * e];
+            --left[at];
+            --left[to];
+            out.points.push_back(positions[to]);
+            at = to;
+        }
+        out.strokeEnds.push_back(out.points.size());
+    };
+    for (std::uint32_t i = 0; i < points; ++i) {
+        if (left[i] % 2 == 1) stroke(i);
+    }
+    for (std::uint32_t i = 0; i < points; ++i) {
+        while (left[i] > 0) stroke(i);
+    }
+    out.edges = edges;
+}
+
+// Writes a number of a path at `at`, with the separator it needs: none
+// before a minus sign or after a command letter. Returns the end. Numbers
+// of a path have at most four digits, most of them one or two.
+inline char* putNumber(char* at, int value) {
+    static const char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;
+    } else if (at[-1] >= '0' && at[-1] <= '9') {
+        *at++ = ' ';
+    }
+    if (value < 10) {
+        *at++ = static_cast<char>('0' + value);
+    } else if (value < 100) {
+        std::memcpy(at, kPairs + 2 * value, 2);
+        at += 2;
+    } else if (value < 1000) {
+        *at++ = static_cast<char>('0' + value / 100);
+        std::memcpy(at, kPairs + 2 * (value % 100), 2);
+        at += 2;
+    } else {
+        std::memcpy(at, kPairs + 2 * (value / 100), 2);
+        std::memcpy(at + 2, kPairs + 2 * (value % 100), 2);
+        at += 4;
+    }
+    return at;
+}
+
+}  // namespace
+
+ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
+    Scratch& work = scratch();
+    ModelEdges result;
+    std::size_t faces = 0;
+    for (const Mesh& mesh : meshes) faces += mesh.triangleCount;
+    // First pass, where the triangles may have more edges than the budget:
+    // how many edges' scrambled values fall in each of 4,096 equal ranges,
+    // an edge that triangles share once for each. The edges below the range
+    // that brings the count to twice the budget are the candidates: about
+    // the budget's worth of edges where each is shared by two triangles, as
+    // in a closed mesh, and more where fewer are.
+    std::uint64_t below = ~std::uint64_t(0);  // candidates have smaller values
+    std::size_t candidates = 3 * faces;
+    constexpr int kRangeBits = 12;
+    if (3 * faces > budget) {
+        std::vector<std::uint32_t>& counts = work.counts;
+        counts.assign(std::size_t(1) << kRangeBits, 0);
+        forEachEdge(meshes, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
+        std::size_t sum = 0, range = 0;
+        while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
+        if (range < counts.size()) below = std::uint64_t(range) << (64 - kRangeBits);
+        candidates = sum;
+    }
+
+    // Second pass: the candidate edges, each once, in the order of the
+    // triangles.
+    std::vector<EdgeKey>& chosen = work.chosen;
+    chosen.clear();
+    // Expected: about twice the budget's worth told apart; the table grows
+    // where there are more.
+    work.seen.start(std::min(candidates, 2 * budget));
+    result.triangles = forEachEdge(meshes, [&](const EdgeKey& edge) {
+        if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
+    });
+    work.seen.clear();
+    result.thinned = below != ~std::uint64_t(0);
+    // More than the budget: those with the smallest values, in their order.
+    if (chosen.size() > budget) {
+        std::vector<std::uint64_t>& orders = work.orders;
+        orders.resize(chosen.size());
+        for (std::size_t i = 0; i < chosen.size(); ++i) orders[i] = chosen[i].order;
+        std::nth_element(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(budget - 1), orders.end());
+        const std::uint64_t limit = orders[budget - 1];
+        std::size_t kept = 0;
+        for (const EdgeKey& edge : chosen) {
+            if (edge.order <= limit && kept < budget) chosen[kept++] = edge;
+        }
+        chosen.resize(kept);
+        result.thinned = true;
+    }
+
+    // The vertices the edges join, each once: numbered in the order they
+    // are met, found by where they stand among all the model's vertices.
+    std::vector<std::size_t>& base = work.base;
+    base.assign(meshes.size() + 1, 0);
+    for (std::size_t o = 0; o < meshes.size(); ++o) base[o + 1] = base[o] + meshes[o].vertexCount;
+    std::vector<std::uint32_t>& idOf = work.idOf;
+    if (!chosen.empty() && idOf.size() < base.back()) idOf.resize(base.back(), kNone);
+    std::vector<std::uint32_t>& ends = work.ends;
+    ends.clear();
+    std::vector<md3::Vector3>& positions = work.positions;
+    positions.clear();
+    for (const EdgeKey& edge : chosen) {
+        for (std::uint32_t index : {edge.a, edge.b}) {
+            std::uint32_t& id = idOf[base[edge.object] + index];
+            if (id == kNone) {
+                id = static_cast<std::uint32_t>(positions.size());
+                positions.push_back(meshes[edge.object].vertices[index]);
+            }
+            ends.push_back(id);
+        }
+    }
+    for (const EdgeKey& edge : chosen) {
+        idOf[base[edge.object] + edge.a] = kNone;
+        idOf[base[edge.object] + edge.b] = kNone;
+    }
+    joinStrokes(ends, positions, result);
+    return result;
+}
+
+void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]) {
+    // Each point rounded once to whole units from the views' centre along
+    // each model axis: every view's points are two of them, turned its way.
+    // Held within a view's width beyond either side (what a view frames lies
+    // within it).
+    const double reach = 1.5 * kViewUnits;
+    const auto unit = [&](double value) {
+        const double held = std::min(std::max(value * frame.scale(), -reach), reach);
+        return static_cast<int>(held + reach + 0.5) - static_cast<int>(reach);
+    };
+    std::vector<std::array<int, 3>>& units = scratch().units;
+    units.resize(edges.points.size());
+    for (std::size_t i = 0; i < edges.points.size(); ++i) {
+        const md3::Vector3& p = edges.points[i];
+        units[i] = {unit(double(p.x) - frame.middle(0)), unit(double(p.y) - frame.middle(1)),
+                    unit(double(p.z) - frame.middle(2))};
+    }
+
+    // Points and steps have at most four digits: five characters with a
+    // separator or sign, so a path's length is known before it is written.
+    static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
+    for (View view : kAllViews) {
+        const ViewAxes& axes = axesOf(view);
+        const int half = kViewUnits / 2;
+        std::string& path = paths[static_cast<int>(view)];
+        path.assign(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
+        char* const begin = &path[0];
+        char* at = begin;
+        std::size_t from = 0;
+        for (std::size_t end : edges.strokeEnds) {
+            const int u0 = half + axes.rightSign * units[from][axes.right];
+            const int v0 = half - axes.upSign * units[from][axes.up];
+            int lastU = u0, lastV = v0;
+            bool begun = false;
+            for (std::size_t i = from + 1; i < end; ++i) {
+                const int u = half + axes.rightSign * units[i][axes.right];
+                const int v = half - axes.upSign * units[i][axes.up];
+                if (u == lastU && v == lastV) continue;
+                if (!begun) {
+                    *at++ = 'M';
+                    at = putNumber(at, u0);
+                    at = putNumber(at, v0);
+                    *at++ = 'l';
+                    begun = true;
+                }
+                at = putNumber(at, u - lastU);
+                at = putNumber(at, v - lastV);
+                lastU = u;
+                lastV = v;
+            }
+            from = end;
+        }
+        path.resize(static_cast<std::size_t>(at - begin));
+    }
+}
+
+}  // namespace sideview

@@ -1,0 +1,52 @@
+// The wireframe of a model's first-frame triangles in its views, kept to a
+// budget of edges so that a page stays light whatever a model's triangle
+// count. The edges are taken once per model: an edge that triangles of a
+// surface share is one edge. When there are more than the budget, a fixed
+// choice among them is drawn, the same on every run and every system and
+// spread evenly over the model: those whose scrambled values are smallest,
+// found in two passes over the triangles with memory for little more than the
+// edges told apart. The chosen edges are joined into strokes once, and each
+// view draws the strokes with their points rounded to whole units, leaving
+// out the steps that rounding makes nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "md3/records.h"
+#include "sideview/views.h"
+
+namespace sideview {
+
+// Edges drawn in one view at most.
+constexpr std::size_t kEdgeBudget = 1000;
+
+// One surface: its vertices and its triangles, three indices into those
+// vertices each, as the model stores them (unchecked).
+struct Mesh {
+    const md3::Vector3* vertices = nullptr;
+    std::size_t vertexCount = 0;
+    const md3::Md3Triangle* triangles = nullptr;
+    std::size_t triangleCount = 0;
+};
+
+// The edges that a model's views draw, joined into strokes: each stroke is a
+// run of points, each point joined to the next by an edge.
+struct ModelEdges {
+    std::vector<md3::Vector3> points;     // the strokes' points, stroke after stroke
+    std::vector<std::size_t> strokeEnds;  // where each stroke ends in `points`
+    std::size_t edges = 0;                // edges in the strokes
+    std::size_t triangles = 0;            // triangles whose corners the surface has
+    bool thinned = false;                 // there were more edges than the budget
+};
+
+// The edges of the triangles of every surface in `meshes`, at most `budget`.
+// A triangle that names a vertex its surface does not have is left out.
+ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget = kEdgeBudget);
+
+// The strokes as each view shows them: the d attribute of an SVG path, one
+// for each view, in the order of kAllViews.
+void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]);
+
+}  // namespace sideview

@@ -260,8 +260,8 @@ MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_i_records(int32_t count) { retur
 /* True when `size` is the length that the counts call for, which is at most
  * 16 + 200 * (2^31 - 1) and fits in 64 bits on any host. */
 MD3TOOLS_SIDEFILE_API int md3tools_sidefile_i_length_is(md3tools_sidefile* file, uint64_t surfaces, uint64_t tags) {
-    file->expected_size = MD3TOOLS_SIDEFILE_HEADER_SIZE + MD3TOOLS_SIDEFILE_SURFACE_SIZE * surfaces +
-                          MD3TOOLS_SIDEFILE_TAG_SIZE * tags;
+    file->expected_size =
+        MD3TOOLS_SIDEFILE_HEADER_SIZE + MD3TOOLS_SIDEFILE_SURFACE_SIZE * surfaces + MD3TOOLS_SIDEFILE_TAG_SIZE * tags;
     return (uint64_t)file->size == file->expected_size;
 }
 

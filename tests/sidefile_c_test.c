@@ -12,12 +12,12 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                    \
-    do {                                                                    \
-        if (!(condition)) {                                                 \
+#define CHECK(condition)                                                   \
+    do {                                                                   \
+        if (!(condition)) {                                                \
             printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                     \
-        }                                                                   \
+            ++failures;                                                    \
+        }                                                                  \
     } while (0)
 
 static void put_i32(unsigned char* at, int32_t value) {
@@ -138,8 +138,9 @@ static void reads_tag_files(void) {
 /* A message is cut to its buffer, always ended, and its whole length is the
  * result; the longest fits MD3TOOLS_SIDEFILE_MESSAGE_SIZE. */
 static void bounds_the_message(void) {
-    static const char whole[] = "numOfObjects -2147483648 and numOfTags 2147483647 call for 240518168480 bytes; the "
-                                "file has 17";
+    static const char whole[] =
+        "numOfObjects -2147483648 and numOfTags 2147483647 call for 240518168480 bytes; the "
+        "file has 17";
     unsigned char bytes[17];
     md3tools_sidefile file;
     char message[MD3TOOLS_SIDEFILE_MESSAGE_SIZE];
@@ -164,7 +165,7 @@ static void refuses_every_shortened_copy(void) {
     for (length = 0; length < sizeof bytes; ++length) {
         unsigned char* copy = (unsigned char*)malloc(length == 0 ? 1 : length);
         md3tools_sidefile file;
-        const md3tools_sidefile_result expected = length == 0    ? MD3TOOLS_SIDEFILE_EMPTY
+        const md3tools_sidefile_result expected = length == 0   ? MD3TOOLS_SIDEFILE_EMPTY
                                                   : length < 16 ? MD3TOOLS_SIDEFILE_SHORT_HEADER
                                                                 : MD3TOOLS_SIDEFILE_LENGTH_MISMATCH;
         if (copy == NULL) abort();

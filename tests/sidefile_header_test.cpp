@@ -22,7 +22,8 @@ namespace {
 
 std::vector<NamedModel> catalogue() {
     std::vector<NamedModel> models = wellFormedModels();
-    for (auto& more : {unidentifiedModels(), hostileModels(2048)}) models.insert(models.end(), more.begin(), more.end());
+    for (auto& more : {unidentifiedModels(), hostileModels(2048)})
+        models.insert(models.end(), more.begin(), more.end());
     return models;
 }
 
@@ -143,8 +144,8 @@ TEST(SidefileHeader, ExamplePrintsEachFile) {
         if (written.tags) {
             folder.write(stem + ".tag", written.tagBytes);
             names.push_back(stem + ".tag");
-            expected.push_back(stem + ".tag: " +
-                               (written.tagBytes.empty() ? "empty file" : std::to_string(tags) + " tags"));
+            expected.push_back(stem +
+                               ".tag: " + (written.tagBytes.empty() ? "empty file" : std::to_string(tags) + " tags"));
         }
     }
     folder.write("failed.tag", "");

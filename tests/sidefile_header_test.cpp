@@ -1,8 +1,6 @@
 // md3tools/sidefile.h on what the tools write: the side files of every
 // catalogue model read back to the byte, each shortened or lengthened copy
 // refused, and the header's example run over them.
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,10 @@
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
 #include "testsupport/tool_checks.h"
+
+#ifdef READ_SIDE_FILES_EXAMPLE
+#include <sys/wait.h>
+#endif
 
 namespace md3test {
 namespace {

@@ -29,21 +29,6 @@ std::vector<NamedModel> catalogue() {
     return models;
 }
 
-// The side files the tools' own code leaves for a model: none, a whole one,
-// or (the tag tool, for tags that run past the model's end) an empty one.
-struct SideFiles {
-    bool bounds = false;
-    std::string boundsBytes;
-    bool tags = false;
-    std::string tagBytes;
-};
-
-SideFiles sideFilesOf(const std::string& model, const TempFolder& scratch) {
-    const ToolResult bounds = checkBoundsTool(model, scratch.path());
-    const ToolResult tags = checkTagTool(model, scratch.path());
-    return {bounds.sideFileExists, bounds.sideFile, tags.sideFileExists, tags.sideFile};
-}
-
 std::int32_t records(std::int32_t count) { return count > 0 ? count : 0; }
 
 // The floats at `at`, bit for bit as the file holds them (the host is
@@ -107,17 +92,20 @@ TEST(SidefileHeader, ReadsTheSideFilesOfEveryCatalogueModel) {
     int bounds = 0, tags = 0, empty = 0;
     for (const NamedModel& model : catalogue()) {
         SCOPED_TRACE(model.name);
-        const SideFiles written = sideFilesOf(model.bytes, scratch);
-        if (written.bounds) {
-            checkSideFile(written.boundsBytes, MD3TOOLS_SIDEFILE_BOUNDS);
+        // The side files the tools' own code leaves: none, a whole one, or
+        // (the tag tool, for tags that run past the model's end) an empty one.
+        const ToolResult boundsTool = checkBoundsTool(model.bytes, scratch.path());
+        const ToolResult tagTool = checkTagTool(model.bytes, scratch.path());
+        if (boundsTool.sideFileExists) {
+            checkSideFile(boundsTool.sideFile, MD3TOOLS_SIDEFILE_BOUNDS);
             ++bounds;
         }
-        if (written.tags && written.tagBytes.empty()) {
+        if (tagTool.sideFileExists && tagTool.sideFile.empty()) {
             md3tools_sidefile file;
-            EXPECT_EQ(md3tools_sidefile_check_tags(written.tagBytes.data(), 0, &file), MD3TOOLS_SIDEFILE_EMPTY);
+            EXPECT_EQ(md3tools_sidefile_check_tags(tagTool.sideFile.data(), 0, &file), MD3TOOLS_SIDEFILE_EMPTY);
             ++empty;
-        } else if (written.tags) {
-            checkSideFile(written.tagBytes, MD3TOOLS_SIDEFILE_TAGS);
+        } else if (tagTool.sideFileExists) {
+            checkSideFile(tagTool.sideFile, MD3TOOLS_SIDEFILE_TAGS);
             ++tags;
         }
     }
@@ -134,20 +122,21 @@ TEST(SidefileHeader, ExamplePrintsEachFile) {
     TempFolder scratch, folder;
     std::vector<std::string> names, expected;
     for (const NamedModel& model : wellFormedModels()) {
-        const SideFiles written = sideFilesOf(model.bytes, scratch);
+        const ToolResult boundsTool = checkBoundsTool(model.bytes, scratch.path());
+        const ToolResult tagTool = checkTagTool(model.bytes, scratch.path());
         const std::string stem = model.name.substr(0, model.name.size() - 4);
         const std::int32_t tags = records(getInt32(model.bytes, offsets::kNumOfTags));
-        if (written.bounds) {
-            folder.write(stem + ".bounds", written.boundsBytes);
+        if (boundsTool.sideFileExists) {
+            folder.write(stem + ".bounds", boundsTool.sideFile);
             names.push_back(stem + ".bounds");
-            expected.push_back(stem + ".bounds: " + std::to_string(records(getInt32(written.boundsBytes, 8))) +
+            expected.push_back(stem + ".bounds: " + std::to_string(records(getInt32(boundsTool.sideFile, 8))) +
                                " surfaces, " + std::to_string(tags) + " tags");
         }
-        if (written.tags) {
-            folder.write(stem + ".tag", written.tagBytes);
+        if (tagTool.sideFileExists) {
+            folder.write(stem + ".tag", tagTool.sideFile);
             names.push_back(stem + ".tag");
             expected.push_back(stem +
-                               ".tag: " + (written.tagBytes.empty() ? "empty file" : std::to_string(tags) + " tags"));
+                               ".tag: " + (tagTool.sideFile.empty() ? "empty file" : std::to_string(tags) + " tags"));
         }
     }
     folder.write("failed.tag", "");

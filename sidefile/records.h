@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "md3/records.h"
-#include "md3/sizes.h"
+#include "md3tools/sidefile.h"
 
 namespace sidefile {
 
@@ -74,10 +74,7 @@ static_assert(std::is_trivially_copyable<BoundsFileHeader>::value && std::is_tri
 // A tag file's ofsEnd for `numOfTags` tags: 16 + 112 × numOfTags, formed in
 // 32-bit two's-complement arithmetic from the count as the model gives it
 // (so a negative count gives its own value, and a huge one wraps).
-inline std::int32_t tagFileEnd(std::int32_t numOfTags) {
-    return md3::wrapAdd(static_cast<std::int32_t>(kSideFileHeaderSize),
-                        md3::wrapMul(static_cast<std::int32_t>(md3::kTagSize), numOfTags));
-}
+inline std::int32_t tagFileEnd(std::int32_t numOfTags) { return md3tools_sidefile_tag_ofs_end(numOfTags); }
 
 // The bounds file and the tag file as records: what the tools write, and
 // what the side-file reader gives back.

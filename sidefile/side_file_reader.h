@@ -1,7 +1,9 @@
 // Reads the two side files the tools write, from bytes in memory: a bounds
 // file ("BND3") or a tag file ("TAG3") comes back as its header and records,
 // or as the reason why the bytes are not one. Nothing here touches a file or
-// prints; the caller brings the bytes and decides what to say.
+// prints; the caller brings the bytes and decides what to say. The checks
+// and the messages are those of md3tools/sidefile.h, the C reader for
+// engines: this copies the records it hands out.
 //
 //   std::string message;
 //   sidefile::TagFile tags;

@@ -32,9 +32,6 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
 }
 
-// The program built with the tests, started as the tests are: through the
-// build's emulator (MD3TOOLS_LAUNCHER, qemu-i386 for a 32-bit build on a
-// machine that cannot start 32-bit programs), or as it is.
 std::string builtProgram(const std::string& tool) {
     if (tool == "extentgen") return EXTENTGEN_BINARY;
     if (tool == "attachgen") return ATTACHGEN_BINARY;
@@ -43,6 +40,9 @@ std::string builtProgram(const std::string& tool) {
     throw std::invalid_argument("unknown tool " + tool);
 }
 
+// The program built with the tests, started as the tests are: through the
+// build's emulator (MD3TOOLS_LAUNCHER, qemu-i386 for a 32-bit build on a
+// machine that cannot start 32-bit programs), or as it is.
 std::string defaultCommand(const std::string& tool) {
     const std::string launcher = MD3TOOLS_LAUNCHER;
     return launcher.empty() ? builtProgram(tool) : launcher + " " + builtProgram(tool);

@@ -1,7 +1,10 @@
 # Regenerates the sample models into WORK and compares them with SAMPLES.
+# LAUNCHER (words separated by spaces, may be empty) starts MAKE_SAMPLES: the
+# emulator of a cross build.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${MAKE_SAMPLES}" "${WORK}" RESULT_VARIABLE result)
+separate_arguments(launcher UNIX_COMMAND "${LAUNCHER}")
+execute_process(COMMAND ${launcher} "${MAKE_SAMPLES}" "${WORK}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "make_samples failed: ${result}")
 endif()

@@ -32,12 +32,32 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
 }
 
-std::string defaultCommand(const std::string& tool) {
+std::string builtProgram(const std::string& tool) {
     if (tool == "extentgen") return EXTENTGEN_BINARY;
     if (tool == "attachgen") return ATTACHGEN_BINARY;
     if (tool == "sidecheck") return SIDECHECK_BINARY;
     if (tool == "sideview") return SIDEVIEW_BINARY;
     throw std::invalid_argument("unknown tool " + tool);
+}
+
+// The program built with the tests, started as the tests are: through the
+// build's emulator (MD3TOOLS_LAUNCHER, qemu-i386 for a 32-bit build on a
+// machine that cannot start 32-bit programs), or as it is.
+std::string defaultCommand(const std::string& tool) {
+    const std::string launcher = MD3TOOLS_LAUNCHER;
+    return launcher.empty() ? builtProgram(tool) : launcher + " " + builtProgram(tool);
+}
+
+// True when the tool built with the tests runs under qemu's user-mode
+// emulator. Its program's mappings then lie in a range that qemu reserves in
+// its own process, beside qemu's code and translation buffers, and qemu
+// ignores a limit on the address space that the program sets (it would bound
+// qemu too).
+bool underQemu(const std::string& tool) {
+    const std::string launcher = MD3TOOLS_LAUNCHER;
+    if (launcher.empty() || !isNativeTool(tool)) return false;
+    const std::string first = launcher.substr(0, launcher.find(' '));
+    return fs::path(first).filename().string().rfind("qemu-", 0) == 0;
 }
 
 const char* settingFor(const std::string& tool) {
@@ -131,6 +151,11 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
                 std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
     std::vector<std::string> command = toolCommand(tool);
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    // Under qemu the program's address space is the range that qemu reserves
+    // for it (-R): the 32-bit program can map no more than that, its image,
+    // stack and heap included, as under the limit of a process of its own.
+    const bool limitInEmulator = addressSpaceLimit != 0 && underQemu(tool);
+    if (limitInEmulator) command.insert(command.begin() + 1, {"-R", std::to_string(addressSpaceLimit)});
     // Absolute program path: the child changes folder before it starts.
     if (command[0].find('/') != std::string::npos) command[0] = fs::absolute(command[0]).string();
 
@@ -143,7 +168,7 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
         setsid();  // no controlling terminal
         close(outPipe[0]);
         close(errPipe[0]);
-        if (addressSpaceLimit != 0) {
+        if (addressSpaceLimit != 0 && !limitInEmulator) {
             const auto bytes = static_cast<rlim_t>(addressSpaceLimit);
             const rlimit limit{bytes, bytes};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);

@@ -4,9 +4,10 @@
 //
 // The command that starts each tool comes from a setting (EXTENTGEN_COMMAND,
 // ATTACHGEN_COMMAND, SIDECHECK_COMMAND, SIDEVIEW_COMMAND: words separated by
-// spaces) and defaults to the tool built with the tests, so the same cases
-// can run against another build of the tools, such as a Windows build under
-// an emulator.
+// spaces) and defaults to the tool built with the tests, started as the tests
+// are (through qemu-i386 in a 32-bit build on a machine that cannot start
+// 32-bit programs), so the same cases can run against another build of the
+// tools, such as a Windows build under an emulator.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,8 @@ bool canLimitAddressSpace();
                                int inFd = -1);
 
 // `addressSpaceLimit` (bytes, 0 for none) caps the tool's address space, so a
-// tool that reserves memory out of proportion to its input fails the run.
+// tool that reserves memory out of proportion to its input fails the run
+// (under qemu-i386, the range that qemu reserves for the program).
 // `fileSizeLimit` (bytes, 0 for none) caps the size of every file the tool
 // writes, as a full disk would: a write past it fails.
 // `beforeStart`, when given, runs in the child just before the tool starts

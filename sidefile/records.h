@@ -10,7 +10,9 @@
 //   12-15 numOfTags
 //   16-   numOfObjects × ObjectBounds (name[64], mins, maxs: 88 bytes)
 //         numOfTags × Md3Tag (112 bytes): the model's first-frame tags
-// A negative count is kept in the header; no records of that kind follow.
+// numOfObjects is the number of objects that follow (0 for a model whose
+// surface count is below 1). numOfTags is the model's count as read: a
+// negative one is kept in the header, and no tag records follow.
 //
 // Tag file, little-endian, no gaps:
 //   0-3   magic      "TAG3"

@@ -397,10 +397,11 @@ TEST(SideFileSafety, RunsWithTheSameProcessNumberKeepEverySideFileWhole) {
         }
         // Both are held in their traces (about 40 KB each) once both have
         // made their temporary files.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (temporaryFiles(folder).size() < 2 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        EXPECT_EQ(temporaryFiles(folder).size(), 2u) << "the two runs were not both held in their traces";
         const int victim = round % 2, survivor = 1 - victim;
         kill(runs[victim], SIGKILL);
         readAll(out[survivor].read);
@@ -484,7 +485,17 @@ TEST(SideFileSafety, NonBlockingOutputLosesNoLine) {
         fcntl(out.write, F_SETFL, fcntl(out.write, F_GETFL) | O_NONBLOCK);
         pid_t child = startTool(tool, folder.path(), nullDevice.fd, out.write, out.write);
         out.closeWrite();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The reader starts only once the pipe is full, so that the tool has
+        // met a full non-blocking output: nearly every byte of the pipe taken,
+        // and no more coming while the tool waits for room for its next line.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int held = 0, before = -1;
+        while (!(held >= 4096 - 128 && held == before) && std::chrono::steady_clock::now() < deadline) {
+            before = held;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (ioctl(out.read, FIONREAD, &held) != 0) break;
+        }
+        EXPECT_GE(held, 4096 - 128) << "the tool never filled its output";
         const std::string text = readAll(out.read);
         EXPECT_EQ(finish(child), 0);
         // Both streams share the pipe: every line must be there, in some order.

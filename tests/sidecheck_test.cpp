@@ -145,8 +145,17 @@ TEST(Sidecheck, AgreesWithBothToolsOnEveryKindOfModel) {
     const std::vector<std::string> expected = runBothTools(folder.path());
     ASSERT_TRUE(folder.exists("LOUD.bounds") && folder.exists("LOUD.tag"));
 
-    const Check check = runSidecheck(folder);
+    Check check = runSidecheck(folder);
     EXPECT_EQ(check.run.exitCode, 1) << check.run.out << check.run.err;
+    // Each refused line adds the reason in plain words to the tool's own
+    // (their words are tested by name below).
+    for (std::size_t i = 0; i < std::min(check.lines.size(), expected.size()); ++i) {
+        std::string& line = check.lines[i];
+        if (startsWith(expected[i], "refused ") && startsWith(line, expected[i] + ": ") &&
+            line.size() > expected[i].size() + 2) {
+            line = expected[i];
+        }
+    }
     EXPECT_EQ(check.lines, expected);
     const int checked = static_cast<int>(models.size()) + 1;
     const int refusals = static_cast<int>(std::count_if(
@@ -238,22 +247,29 @@ void plantProblems(PlantedTree& tree) {
     root.write(at("c.tag"), "");
     fs::remove(root.file(at("deleted.md3")));
     root.write(at(".ghost.tag.4711.0a1b2c3d.tmp"), "a run that died");
+    root.write(at(".preview.html.4711.0a1b2c3d.tmp"), "a sideview that died");
     tree.problems = {
-        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
-        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
-        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
-        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
+        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: "
+        "version 14, not 15",
+        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!: "
+        "the tags run past the end of the file",
+        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file: "
+        "its tags run past the end of the file",
+        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file: "
+        "its tag offset is negative (-112)",
         "stale assets/props/ship.tag",
         "missing assets/props/crate.bounds",
         "unexpected assets/props/version14.bounds",
         "unexpected assets/props/negative_tag_offset.tag",
-        "stale assets/props/tags_past_end.tag",
+        // Not the empty file that attachgen leaves for this model.
+        "unexpected assets/props/tags_past_end.tag",
         "stale assets/props/a.bounds",
         "blocked assets/props/b.tag: a folder is in the way",
         "stale assets/props/c.tag",
         "orphan assets/props/deleted.bounds",
         "orphan assets/props/deleted.tag",
         "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
+        "leftover assets/props/.preview.html.4711.0a1b2c3d.tmp",
     };
     std::sort(tree.problems.begin(), tree.problems.end());
 }
@@ -272,12 +288,12 @@ TEST(Sidecheck, NamesEveryProblemInANestedFolderByItsPath) {
     EXPECT_EQ(std::count(check.lines.begin(), check.lines.end(), "ok assets/props/untouched.md3"), 1);
     // 10 models, of which top and untouched have nothing wrong, in three
     // folders: assets, assets/props and the folder named b.tag.
-    EXPECT_EQ(check.summary, summary(10, 2, {1, 4, 2, 4, 0, 1, 2, 1}, 3));
+    EXPECT_EQ(check.summary, summary(10, 2, {1, 3, 3, 4, 0, 1, 2, 2}, 3));
 }
 
 // --update makes exactly the missing and stale side files, as the tools
-// would, and touches nothing else; its exit status is that of the check
-// after it.
+// would, and touches nothing else: nothing for a model a tool refuses; its
+// exit status is that of the check after it.
 TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     PlantedTree tree;
     plantProblems(tree);
@@ -296,8 +312,7 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     }
     std::sort(wrote.begin(), wrote.end());
     EXPECT_EQ(wrote, (std::vector<std::string>{"wrote assets/props/a.bounds", "wrote assets/props/c.tag",
-                                               "wrote assets/props/crate.bounds", "wrote assets/props/ship.tag",
-                                               "wrote assets/props/tags_past_end.tag"}));
+                                               "wrote assets/props/crate.bounds", "wrote assets/props/ship.tag"}));
     for (const auto& [path, bytes] : tree.untouched) {
         EXPECT_EQ(root.read(path), bytes) << path;
         EXPECT_EQ(mtime(path), before[path]) << path;
@@ -308,20 +323,12 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     for (const std::string& line : after.lines) {
         if (!startsWith(line, "ok ")) left.push_back(line);
     }
-    EXPECT_EQ(left,
-              (std::vector<std::string>{
-                  "blocked assets/props/b.tag: a folder is in the way",
-                  "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
-                  "orphan assets/props/deleted.bounds",
-                  "orphan assets/props/deleted.tag",
-                  "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
-                  "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
-                  "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
-                  "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
-                  "unexpected assets/props/negative_tag_offset.tag",
-                  "unexpected assets/props/version14.bounds",
-              }));
-    EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), "");
+    std::vector<std::string> expected;
+    for (const std::string& line : tree.problems) {
+        if (!startsWith(line, "stale ") && !startsWith(line, "missing ")) expected.push_back(line);
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), root.read("assets/props/negative_tag_offset.tag"));
 }
 
 // Two models whose side files share a name where letter case counts: both
@@ -353,7 +360,7 @@ TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {
     const Check check = runSidecheck(root);
     EXPECT_EQ(check.run.exitCode, 1);
     const std::string stem = longName.substr(0, longName.size() - 3);
-    EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: its name is too long to write",
+    EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: the path is too long",
                                                      "blocked pipe.tag: a FIFO or device is in the way"}));
 }
 

@@ -237,7 +237,11 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
     const ToolRun full = runTool("sideview", root.path(), Streams::Separate, {}, 0, 8192);
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.out, "");
-    EXPECT_EQ(full.err, "sideview: cannot write preview.html\n");
+    // With the system's reason ("File too large").
+    const std::string said = withoutCarriageReturns(full.err);
+    EXPECT_EQ(said.rfind("sideview: cannot write preview.html: ", 0), 0u) << said;
+    EXPECT_GT(said.size(), std::string("sideview: cannot write preview.html: \n").size()) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(root.read("preview.html"), "the earlier page");
     EXPECT_EQ(root.list(), (std::vector<std::string>{"a.md3", "b.md3", "c.md3", "preview.html"}));
 

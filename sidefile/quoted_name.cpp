@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/directory_search.h"
 #include "platform/unicode.h"
 
 namespace sidefile {
@@ -9,9 +10,8 @@ namespace {
 
 // True for a character that a quoted name shows by its value (\uXXXX).
 bool shownByValue(char32_t value) {
-    return (value >= 0x80 && value <= 0x9F) || value == 0x061C || value == 0x200E || value == 0x200F ||
-           (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069) || value == 0x2028 ||
-           value == 0x2029 || (value >= 0xD800 && value <= 0xDFFF);
+    return (value >= 0x80 && value <= 0x9F) || isDirectionControl(value) || value == 0x2028 || value == 0x2029 ||
+           (value >= 0xD800 && value <= 0xDFFF);
 }
 
 // The short escape of an ASCII byte ("\\n" for a line end), or nullptr.
@@ -50,6 +50,11 @@ void appendOctal(std::string& out, unsigned char byte) {
 
 }  // namespace
 
+bool isDirectionControl(char32_t value) {
+    return value == 0x061C || value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E) ||
+           (value >= 0x2066 && value <= 0x2069);
+}
+
 std::string quotedName(const std::string& name) {
     std::string out = "\"";
     bool escaped = false;
@@ -65,7 +70,9 @@ std::string quotedName(const std::string& name) {
         }
         if (length == 1 && shortEscape(byte) != nullptr) {
             out += shortEscape(byte);
-            escaped = true;
+            // Where a backslash separates folders (Windows), it alone
+            // makes no quotes; within quotes it is escaped like any other.
+            if (byte != '\\' || !platform::isFolderSeparator('\\')) escaped = true;
         } else if (length == 1 && isControlByte(byte)) {
             appendOctal(out, byte);
             escaped = true;

@@ -17,7 +17,9 @@
 //                          name (U+D800 to U+DFFF); it stands for that
 //                          character's UTF-8 bytes
 // Every other name is printed bare, as it is; a bare name never starts with a
-// double quote. The form is the same on every system.
+// double quote. The form is the same on every system, but for one thing: on
+// Windows a backslash separates folders, and alone makes no quotes (within
+// quotes it is written \\ there too).
 #pragma once
 
 #include <string>
@@ -26,5 +28,10 @@ namespace sidefile {
 
 // `name` as the lines print it: bare, or quoted as above.
 std::string quotedName(const std::string& name);
+
+// True for a character that changes the direction of the text around it
+// (a direction mark, embedding, override or isolate); sideview's page shows
+// these as \uXXXX too.
+bool isDirectionControl(char32_t value);
 
 }  // namespace sidefile

@@ -38,7 +38,10 @@ std::map<std::string, std::string> snapshot(const TempFolder& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
         const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_directory() ? "<folder>" : entry.is_regular_file() ? folder.read(name) : "<other>";
+        entries[name] = entry.is_symlink()     ? "<link>"
+                        : entry.is_directory() ? "<folder>"
+                        : entry.is_regular_file() ? folder.read(name)
+                                                  : "<other>";
     }
     return entries;
 }
@@ -414,6 +417,171 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "sidecheck: cannot read tree/locked: the folder cannot be read\n");
+}
+
+// No name can forge a line: a name that holds a line end, a tab, an escape,
+// a quote, a backslash, bytes that are not UTF-8 or a direction override is
+// printed quoted, with escapes (the form's own table: quoted_name_test), so
+// that every line of the report stands for one thing found.
+TEST(Sidecheck, NamesThatCouldForgeALineArePrintedQuoted) {
+    const bool native = isNativeTool("sidecheck");
+    // Within quotes, the Windows program's folder separator is "\\".
+    const std::string separator = native ? "/" : "\\\\";
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string shown;  // the folder within quotes
+        bool windows;       // a name Windows allows
+    };
+    const Case cases[] = {
+        {"line ends", "x\nok t\\ship.md3\nz", "x\\nok t\\\\ship.md3\\nz", false},
+        {"a tab and an escape", "a\tb\x1b[2J", "a\\tb\\033[2J", false},
+        {"a quote", "say \"", "say \\\"", false},
+        {"bytes that are not UTF-8", "bad\xFF", "bad\\377", false},
+        {"a right-to-left override", "a\xE2\x80\xAEz", "a\\u202Ez", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.windows && !native) continue;
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        fs::create_directory(root.file(c.folder));
+        root.write(c.folder + "/ship.md3", buildModel(sampleShip()).bytes);
+        const auto quoted = [&](const std::string& name) { return "\"" + c.shown + separator + name + "\""; };
+        const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, {c.folder});
+        EXPECT_EQ(withoutCarriageReturns(check.out), "missing " + quoted("ship.bounds") + "\nmissing " +
+                                                         quoted("ship.tag") + "\n" + summary(1, 0, {2}) + "\n");
+        const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update", c.folder});
+        EXPECT_EQ(withoutCarriageReturns(update.out), "wrote " + quoted("ship.bounds") + "\nwrote " +
+                                                          quoted("ship.tag") + "\nok " + quoted("ship.md3") + "\n" +
+                                                          summary(1, 1, {}) + "\n");
+        const ToolRun missing = runTool("sidecheck", root.path(), Streams::Separate, {c.folder + "/none"});
+        EXPECT_EQ(withoutCarriageReturns(missing.err).find("\n"), missing.err.find("\n")) << missing.err;
+    }
+}
+
+// A model that a tool refuses gets one line for that tool: its own words and
+// the reason in plain words. Nothing else is said about that tool's side file
+// when it is what the tool leaves (attachgen's empty tag file, or none),
+// --update writes nothing for it, and sideview says the same.
+TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
+    TempFolder root;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    root.write("empty.md3", "");
+    fs::create_directory(root.file("folder.md3"));
+    std::string text;
+    while (text.size() < 300) text += "This is a text file, not a model. ";
+    root.write("zz_broken.md3", text);
+    std::string version14 = ship;
+    putInt32(version14, offsets::kVersion, 14);
+    root.write("version14.md3", version14);
+    root.write("truncated.md3", ship.substr(0, ship.size() - 8));
+    runBothTools(root.path());
+    ASSERT_TRUE(root.exists("zz_broken.tag"));
+    ASSERT_EQ(root.read("zz_broken.tag"), "");
+
+    const std::vector<std::string> expected = {
+        "refused empty.md3 (attachgen): Failed to load md3: the file is empty",
+        "refused empty.md3 (extentgen): Failed to load md3: the file is empty",
+        "refused folder.md3 (attachgen): Failed to load md3: it is a folder",
+        "refused folder.md3 (extentgen): Unable to find the file:folder.md3!: it is a folder",
+        "refused truncated.md3 (extentgen): Truncated or corrupt file:truncated.md3!: "
+        "a surface's vertices run past the end of the file",
+        "refused version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: version 14, not 15",
+        "refused zz_broken.md3 (attachgen): Failed to write tag file: its tags run past the end of the file",
+        "refused zz_broken.md3 (extentgen): Invalid file format (Version not 15):zz_broken.md3!: "
+        "not an MD3 model (no IDP3 at its start)",
+    };
+    const Check check = runSidecheck(root);
+    EXPECT_EQ(check.lines, expected);
+    EXPECT_EQ(check.summary, summary(5, 0, {0, 0, 0, 8}));
+
+    // --update has nothing to make: the folder stays as it is.
+    const Check update = runSidecheck(root, {"--update"});
+    EXPECT_EQ(update.lines, expected);
+
+    const ToolRun page = runTool("sideview", root.path());
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    const std::string html = root.read("preview.html");
+    EXPECT_NE(html.find("zz_broken.tag</span>: none: refused: its tags run past the end of the file"),
+              std::string::npos);
+    EXPECT_NE(html.find("refuses this model: <span class=\"n\">Failed to load md3</span>: the file is empty"),
+              std::string::npos);
+    EXPECT_EQ(html.find("zz_broken.tag</span>: current"), std::string::npos);
+}
+
+// A link at a side file's name that leads to no file (dangling, or a loop)
+// is no side file: it is missing, and --update replaces the link with the
+// file, as the tools do; what it pointed at is never touched.
+TEST(Sidecheck, UpdateReplacesALinkAtASideFilesNameAsTheToolsDo) {
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    runBothTools(root.path());
+    const std::string bounds = root.read("ship.bounds");
+    const std::string tag = root.read("ship.tag");
+    fs::remove(root.file("ship.bounds"));
+    fs::remove(root.file("ship.tag"));
+    fs::create_symlink("nowhere", root.file("ship.bounds"));
+    fs::create_symlink("ship.tag", root.file("ship.tag"));
+
+    const ToolRun check = runTool("sidecheck", root.path());
+    EXPECT_EQ(withoutCarriageReturns(check.out).rfind("missing ship.bounds\nmissing ship.tag\n", 0), 0u) << check.out;
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update"});
+    EXPECT_EQ(withoutCarriageReturns(update.out).rfind("wrote ship.bounds\nwrote ship.tag\nok ship.md3\n", 0), 0u)
+        << update.out << update.err;
+    EXPECT_FALSE(fs::is_symlink(root.file("ship.bounds")));
+    EXPECT_FALSE(fs::is_symlink(root.file("ship.tag")));
+    EXPECT_EQ(root.read("ship.bounds"), bounds);
+    EXPECT_EQ(root.read("ship.tag"), tag);
+    EXPECT_FALSE(root.exists("nowhere"));
+}
+
+// One folder named twice, in two spellings or as a path and a folder below
+// another, is checked once.
+TEST(Sidecheck, FolderNamedTwiceIsCheckedOnce) {
+    TempFolder root;
+    root.write("a.md3", buildModel(sampleShip()).bytes);
+    fs::create_directory(root.file("sub"));
+    root.write("sub/b.md3", buildModel(sampleCrate()).bytes);
+    runBothTools(root.path());
+    runBothTools(root.file("sub"));
+    struct Case {
+        std::vector<std::string> arguments;
+        int models;
+        int folders;
+    };
+    const Case cases[] = {
+        {{"-r", ".", "sub"}, 2, 2},
+        {{"sub", "sub/"}, 1, 1},
+        {{"sub", "./sub", "sub/."}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Check check = runSidecheck(root, c.arguments);
+        EXPECT_EQ(check.run.exitCode, 0) << check.run.out << check.run.err;
+        EXPECT_EQ(check.lines.size(), static_cast<std::size_t>(c.models));
+        EXPECT_EQ(check.summary, summary(c.models, c.models, {}, c.folders));
+    }
+    const ToolRun view = runTool("sideview", root.path(), Streams::Separate, {"-r", ".", "sub"});
+    EXPECT_EQ(withoutCarriageReturns(view.out), "wrote preview.html: 2 models\n") << view.err;
+}
+
+// A write that fails says why: a read-only side file, or the system's own
+// reason; a path longer than the system allows is named so.
+TEST(Sidecheck, SaysTrulyWhyItCannotWriteOrRead) {
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write("ship.bounds", "stale");
+    ASSERT_EQ(chmod(root.file("ship.bounds").c_str(), 0444), 0);
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update"});
+    EXPECT_NE(withSlashes(update.err).find("sidecheck: cannot write ship.bounds: read-only\n"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(root.read("ship.bounds"), "stale");
+
+    if (!isNativeTool("sidecheck")) return;
+    const std::string tooLong(5000, 'd');
+    const Check check = runSidecheck(root, {tooLong});
+    EXPECT_EQ(check.run.exitCode, 2);
+    EXPECT_EQ(check.run.err, "sidecheck: cannot read " + tooLong + ": the path is too long\n");
 }
 
 }  // namespace

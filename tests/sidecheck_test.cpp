@@ -513,6 +513,10 @@ TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
 // is no side file: it is missing, and --update replaces the link with the
 // file, as the tools do; what it pointed at is never touched.
 TEST(Sidecheck, UpdateReplacesALinkAtASideFilesNameAsTheToolsDo) {
+    // Under wine a Linux link that leads nowhere is an entry that no Windows
+    // call can look at or find, to the tools and sidecheck alike; on Windows
+    // itself a link is a reparse point, which both replace.
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "wine cannot show a Windows program a link that leads nowhere";
     TempFolder root;
     root.write("ship.md3", buildModel(sampleShip()).bytes);
     runBothTools(root.path());

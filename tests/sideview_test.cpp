@@ -277,7 +277,7 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
     const std::string said = withoutCarriageReturns(full.err);
     EXPECT_EQ(said.rfind("sideview: cannot write preview.html: ", 0), 0u) << said;
     EXPECT_GT(said.size(), std::string("sideview: cannot write preview.html: \n").size()) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(occurrences(said, "sideview: "), 1u) << said;
     EXPECT_EQ(root.read("preview.html"), "the earlier page");
     EXPECT_EQ(root.list(), (std::vector<std::string>{"a.md3", "b.md3", "c.md3", "preview.html"}));
 

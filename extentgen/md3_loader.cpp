@@ -92,8 +92,8 @@ LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
     if (!readAt(0, &header, sizeof header)) {
         failure = LoadFailure::ShortHeader;
         reason_ = file.size() == 0 ? "the file is empty"
-                                   : "the file is shorter than an MD3 header (" + std::to_string(file.size()) +
-                                         " of " + std::to_string(md3::kHeaderSize) + " bytes)";
+                                   : "the file is shorter than an MD3 header (" + std::to_string(file.size()) + " of " +
+                                         std::to_string(md3::kHeaderSize) + " bytes)";
     } else if (!md3::isIdentified(header)) {
         failure = LoadFailure::WrongFormat;
         reason_ = std::memcmp(header.magic, md3::kMagic, sizeof header.magic) != 0
@@ -194,7 +194,8 @@ LoadFailure Md3Loader::readModel(Model& model) {
 
     // Frames: nothing of them is used; they only take their place.
     const std::int64_t frameCount = recordsOf(header.numOfFrames);
-    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize, "the frames"); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize, "the frames"); f != LoadFailure::None)
+        return f;
 
     // Tags of every frame, directly behind the frames. Tags without a frame to
     // hold them make the file corrupt, so a loaded model always holds at least
@@ -225,7 +226,8 @@ LoadFailure Md3Loader::readModel(Model& model) {
 LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_t& next) {
     md3::Md3Surface meshHeader;
     if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize, "the surfaces"); f != LoadFailure::None) return f;
-    if (!readAt(start, &meshHeader, sizeof meshHeader)) return fail(LoadFailure::Corrupt, "the surfaces", "cannot be read");
+    if (!readAt(start, &meshHeader, sizeof meshHeader))
+        return fail(LoadFailure::Corrupt, "the surfaces", "cannot be read");
 
     // Every block of the surface must lie in the file, the vertex positions
     // of every frame included, though only the first frame's are read.
@@ -236,9 +238,10 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_
     const std::int64_t verticesAt = start + meshHeader.ofsVertices;
     const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
     LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize,
-                                   "a surface's shaders");
+                               "a surface's shaders");
     if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize, "a surface's triangles");
-    if (f == LoadFailure::None) f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize, "a surface's texture coordinates");
+    if (f == LoadFailure::None)
+        f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize, "a surface's texture coordinates");
     if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize, "a surface's vertices");
 
     std::vector<md3::Md3Triangle> triangles;

@@ -150,7 +150,8 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
-            if (!outcome->refusal.empty()) findings.push_back(problem(Problem::Refused, refusedLine(check, tool, *outcome)));
+            if (!outcome->refusal.empty())
+                findings.push_back(problem(Problem::Refused, refusedLine(check, tool, *outcome)));
         }
         const std::vector<std::string>& sharing = byBoundsName[sidefile::sideFileName(name, "bounds")];
         if (sharing.size() > 1) {
@@ -170,18 +171,21 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
         addSideFileFinding(check.tagFile, findings);
         // A model that shares its side files is named by the conflict lines
         // of the first of its folder that does.
-        if (findings.empty() && sharing.size() == 1) findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
+        if (findings.empty() && sharing.size() == 1)
+            findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
         ++result.models;
         if (onModel) onModel(check, loaded);
     }
     for (const std::string& name : folder.sideFiles) {
         if (sideNames.count(name) == 0) {
-            about.emplace_back(name, problem(Problem::Orphan, "orphan " + quotedName(platform::joinPath(folder.path, name))));
+            about.emplace_back(name,
+                               problem(Problem::Orphan, "orphan " + quotedName(platform::joinPath(folder.path, name))));
         }
     }
     for (const std::string& name : folder.leftovers) {
-        about.emplace_back(name, problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name))));
+        about.emplace_back(name,
+                           problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name))));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& entry : about) result.findings.push_back(std::move(entry.second));

@@ -85,8 +85,8 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
             }
         } else if (byte == 0xC2 && data[i + 1] <= 0x9F) {
             out += kReplacement;  // a C1 control character
-        } else if (char32_t value = 0; platform::decodeCharacter(bytes, i, value, decoded) &&
-                                       sidefile::isDirectionControl(value)) {
+        } else if (char32_t value = 0;
+                   platform::decodeCharacter(bytes, i, value, decoded) && sidefile::isDirectionControl(value)) {
             // Shown, not obeyed: it cannot turn the text around it.
             char text[8];
             std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(value));

@@ -38,8 +38,8 @@ std::map<std::string, std::string> snapshot(const TempFolder& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
         const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_symlink()     ? "<link>"
-                        : entry.is_directory() ? "<folder>"
+        entries[name] = entry.is_symlink()        ? "<link>"
+                        : entry.is_directory()    ? "<folder>"
                         : entry.is_regular_file() ? folder.read(name)
                                                   : "<other>";
     }

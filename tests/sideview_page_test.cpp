@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/model.h"
-#include "sidecheck/side_check.h"
 #include "platform/unicode.h"
+#include "sidecheck/side_check.h"
 #include "sidefile/quoted_name.h"
 #include "sideview/html_text.h"
 #include "sideview/page.h"

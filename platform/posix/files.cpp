@@ -33,7 +33,7 @@ bool InputFile::open(const std::string& path) {
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure_ = fstat(fd, &st) != 0 ? systemReason(errno)
+        failure_ = fstat(fd, &st) != 0   ? systemReason(errno)
                    : S_ISDIR(st.st_mode) ? "it is a folder"
                                          : "it is a FIFO or device, not a file";
         ::close(fd);

@@ -27,8 +27,8 @@ std::string systemReason(DWORD code) {
     std::string reason = length > 0 && text != nullptr ? utf8Name(text) : std::string();
     if (text != nullptr) LocalFree(text);
     // The system's text ends in a full stop and a line end.
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
-                               reason.back() == '.')) {
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
         reason.pop_back();
     }
     return reason.empty() ? "system error " + std::to_string(code) : reason;

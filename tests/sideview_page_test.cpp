@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/model.h"
+#include "platform/directory_search.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "sidecheck/side_check.h"
 #include "sidefile/quoted_name.h"
@@ -381,12 +383,17 @@ TEST(SideviewPage, HostileNamesInsideAModelStayText) {
 // and lets it wrap, so a long name stays within the window.
 TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
     const std::string turning = "a\xE2\x80\xAEz.md3";
-    const std::string longName = std::string(240, 'l') + ".md3";
+    // Long, yet within the path limit of Windows below a temporary folder.
+    const std::string longName = std::string(180, 'l') + ".md3";
     TempFolder folder;
     sideview::Page page;
     std::string html = page.begin({folder.path()}, false, 1, 2);
     for (const std::string& name : {turning, longName}) {
-        folder.write(name, buildModel(sampleCrate()).bytes);
+        // Through the tools' own files, which take a UTF-8 name on Windows.
+        const std::string bytes = buildModel(sampleCrate()).bytes;
+        platform::OutputFile out;
+        ASSERT_TRUE(out.open(platform::joinPath(folder.path(), name)) && out.write(bytes.data(), bytes.size()) &&
+                    out.close());
         sidecheck::ModelCheck check;
         extentgen::Model model;
         checkOne(folder.path(), name, check, model);
@@ -398,9 +405,9 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
     EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
     // Each name in an element of class n: the heading, the list's link, the
     // side files' states, and the marks of what is missing.
-    for (const std::string& stem : {std::string("a\\u202Ez."), std::string(240, 'l') + "."}) {
+    for (const std::string& stem : {std::string("a\\u202Ez."), std::string(180, 'l') + "."}) {
         SCOPED_TRACE(stem);
-        const std::string path = sideview::pageText(folder.path() + "/") + stem + "md3";
+        const std::string path = sideview::pageText(platform::joinPath(folder.path(), stem + "md3"));
         EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + path + "</h2>"), 1u);
         EXPECT_EQ(occurrences(html, "class=\"n\">" + path + "</a>"), 1u);
         for (const char* side : {"bounds", "tag"}) {

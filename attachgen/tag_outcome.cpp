@@ -10,12 +10,24 @@
 
 namespace attachgen {
 
-TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) {
+TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile, std::string* reason) {
+    std::string unused;
+    std::string& why = reason != nullptr ? *reason : unused;
     md3::Md3Header header;
-    if (!file.isOpen() || !file.seek(0) || file.read(&header, sizeof header) != sizeof header) {
+    if (!file.isOpen()) {
+        why = file.failure();
         return TagFileContent::NotOpened;
     }
-    if (header.ofsTags < 0) return TagFileContent::None;
+    if (!file.seek(0) || file.read(&header, sizeof header) != sizeof header) {
+        why = file.size() == 0 ? "the file is empty"
+                               : "the file is shorter than an MD3 header (" + std::to_string(file.size()) + " of " +
+                                     std::to_string(md3::kHeaderSize) + " bytes)";
+        return TagFileContent::NotOpened;
+    }
+    if (header.ofsTags < 0) {
+        why = "its tag offset is negative (" + std::to_string(header.ofsTags) + ")";
+        return TagFileContent::None;
+    }
 
     // The first frame's tags are read in full before any byte of the file is
     // made, so a model whose tags cannot be read leaves an empty tag file,
@@ -23,13 +35,18 @@ TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile) 
     // bytes the model really holds, and their size against what this
     // program can hold, before any buffer is reserved for them.
     const std::int64_t records = md3::recordsOf(header.numOfTags);
-    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file.size()) ||
-        !md3::tryResize(tagFile.tags, records)) {
+    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file.size())) {
+        why = "its tags run past the end of the file";
+        return TagFileContent::Empty;
+    }
+    if (!md3::tryResize(tagFile.tags, records)) {
+        why = "its tags are more than this program can hold";
         return TagFileContent::Empty;
     }
     const std::size_t bytes = tagFile.tags.size() * sizeof(md3::Md3Tag);
     if (bytes > 0 && (!file.seek(header.ofsTags) || file.read(tagFile.tags.data(), bytes) != bytes)) {
         tagFile.tags.clear();
+        why = "its tags cannot be read";
         return TagFileContent::Empty;
     }
 
@@ -44,7 +61,7 @@ sidefile::Outcome tagOutcome(const std::string& name, platform::InputFile& file)
     sidefile::Outcome outcome;
     outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;
-    const TagFileContent content = tagFileOf(file, tagFile);
+    const TagFileContent content = tagFileOf(file, tagFile, &outcome.reason);
     if (content == TagFileContent::NotOpened) {
         outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
         outcome.refusal = "Failed to load md3";

@@ -21,8 +21,9 @@ enum class TagFileContent {
 };
 
 // What the tag file of the model in `file` (opened for reading, or one whose
-// open failed) holds; `tagFile` gets its records when Whole.
-TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile);
+// open failed) holds; `tagFile` gets its records when Whole. `reason`, when
+// given, gets why it is not Whole, in plain words ("the file is empty").
+TagFileContent tagFileOf(platform::InputFile& file, sidefile::TagFile& tagFile, std::string* reason = nullptr);
 
 // The outcome of the model found as `name`, whose file is `file`. Lines, all
 // on standard output:

@@ -80,21 +80,31 @@ std::string failureLine(LoadFailure failure, const std::string& path) {
 }
 
 LoadFailure Md3Loader::load(Model& model, platform::InputFile& file) {
-    if (!file.isOpen()) return LoadFailure::CannotOpen;
+    reason_.clear();
+    if (!file.isOpen()) {
+        reason_ = file.failure();
+        return LoadFailure::CannotOpen;
+    }
     file_ = &file;
     readWholeIfSmall();
     header = md3::Md3Header();
     LoadFailure failure = LoadFailure::None;
     if (!readAt(0, &header, sizeof header)) {
         failure = LoadFailure::ShortHeader;
+        reason_ = file.size() == 0 ? "the file is empty"
+                                   : "the file is shorter than an MD3 header (" + std::to_string(file.size()) + " of " +
+                                         std::to_string(md3::kHeaderSize) + " bytes)";
     } else if (!md3::isIdentified(header)) {
         failure = LoadFailure::WrongFormat;
+        reason_ = std::memcmp(header.magic, md3::kMagic, sizeof header.magic) != 0
+                      ? "not an MD3 model (no IDP3 at its start)"
+                      : "version " + std::to_string(header.version) + ", not " + std::to_string(md3::kVersion);
     } else {
         try {
             failure = readModel(model);
         } catch (const std::bad_alloc&) {
             // The list of objects, which grows, can still run out of memory.
-            failure = LoadFailure::OutOfMemory;
+            failure = fail(LoadFailure::OutOfMemory, "the surfaces", "are more than this program can hold");
         }
     }
     file_ = nullptr;
@@ -125,21 +135,36 @@ bool Md3Loader::readAt(std::int64_t position, void* destination, std::size_t byt
     return true;
 }
 
-LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
+LoadFailure Md3Loader::fail(LoadFailure failure, const char* what, const char* how) {
+    reason_ = std::string(what) + " " + how;
+    return failure;
+}
+
+LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize,
+                                  const char* what) {
     if (records == 0) return LoadFailure::None;  // an empty block claims nothing, wherever it points
     const std::int64_t size = file_->size();
-    if (!md3::blockFits(position, records, recordSize, size)) return LoadFailure::Corrupt;
+    if (position < 0) return fail(LoadFailure::Corrupt, what, "start before the start of the file");
+    if (!md3::blockFits(position, records, recordSize, size)) {
+        return fail(LoadFailure::Corrupt, what, "run past the end of the file");
+    }
     const std::int64_t bytes = records * recordSize;
-    if (bytes > size - claimed) return LoadFailure::Corrupt;
+    if (bytes > size - claimed) {
+        return fail(LoadFailure::Corrupt, what, "take more bytes than the file has left beside the blocks before them");
+    }
     claimed += bytes;
     return LoadFailure::None;
 }
 
 template <typename Record>
-LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records) {
-    if (!md3::tryResize(into, records)) return LoadFailure::OutOfMemory;
+LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records,
+                                   const char* what) {
+    if (!md3::tryResize(into, records)) {
+        return fail(LoadFailure::OutOfMemory, what, "are more than this program can hold");
+    }
     const std::size_t bytes = into.size() * sizeof(Record);
-    return bytes == 0 || readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
+    return bytes == 0 || readAt(position, into.data(), bytes) ? LoadFailure::None
+                                                              : fail(LoadFailure::Corrupt, what, "cannot be read");
 }
 
 // True when the four bytes at `position` are a surface's ident, "IDP3".
@@ -169,12 +194,15 @@ LoadFailure Md3Loader::readModel(Model& model) {
 
     // Frames: nothing of them is used; they only take their place.
     const std::int64_t frameCount = recordsOf(header.numOfFrames);
-    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize, "the frames"); f != LoadFailure::None)
+        return f;
 
     // Tags of every frame, directly behind the frames. Tags without a frame to
     // hold them make the file corrupt, so a loaded model always holds at least
     // numOfTags records when numOfTags is positive.
-    if (header.numOfTags > 0 && header.numOfFrames <= 0) return LoadFailure::Corrupt;
+    if (header.numOfTags > 0 && header.numOfFrames <= 0) {
+        return fail(LoadFailure::Corrupt, "the tags", "have no frame to belong to");
+    }
     const std::int64_t tagCount = recordsOf(header.numOfFrames, header.numOfTags);
     std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     // Surfaces, one after another, the first directly behind the tags.
@@ -183,8 +211,8 @@ LoadFailure Md3Loader::readModel(Model& model) {
         tagsAt = header.ofsTags;
         start = header.ofsSurfaces;
     }
-    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize); f != LoadFailure::None) return f;
-    if (LoadFailure f = readRecords(model.tags, tagsAt, tagCount); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize, "the tags"); f != LoadFailure::None) return f;
+    if (LoadFailure f = readRecords(model.tags, tagsAt, tagCount, "the tags"); f != LoadFailure::None) return f;
     model.numOfTags = header.numOfTags;
 
     for (std::int32_t i = 0; i < header.numOfSurfaces; ++i) {
@@ -197,8 +225,9 @@ LoadFailure Md3Loader::readModel(Model& model) {
 // to where the next surface starts.
 LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_t& next) {
     md3::Md3Surface meshHeader;
-    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize); f != LoadFailure::None) return f;
-    if (!readAt(start, &meshHeader, sizeof meshHeader)) return LoadFailure::Corrupt;
+    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize, "the surfaces"); f != LoadFailure::None) return f;
+    if (!readAt(start, &meshHeader, sizeof meshHeader))
+        return fail(LoadFailure::Corrupt, "the surfaces", "cannot be read");
 
     // Every block of the surface must lie in the file, the vertex positions
     // of every frame included, though only the first frame's are read.
@@ -208,23 +237,27 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t start, std::int64_
     const std::int64_t texCoordsAt = start + meshHeader.ofsTexCoords;
     const std::int64_t verticesAt = start + meshHeader.ofsVertices;
     const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
-    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize);
-    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize);
-    if (f == LoadFailure::None) f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize);
-    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize);
+    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize,
+                               "a surface's shaders");
+    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize, "a surface's triangles");
+    if (f == LoadFailure::None)
+        f = claimBlock(texCoordsAt, verts, md3::kTexCoordSize, "a surface's texture coordinates");
+    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize, "a surface's vertices");
 
     std::vector<md3::Md3Triangle> triangles;
     std::vector<md3::Md3TexCoord> texCoords;
     std::vector<md3::Md3Vertex> firstFrame;
     // A surface without frames has no vertex positions at all.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
-    if (f == LoadFailure::None) f = readRecords(triangles, trianglesAt, triangleCount);
-    if (f == LoadFailure::None) f = readRecords(texCoords, texCoordsAt, verts);
-    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords);
+    if (f == LoadFailure::None) f = readRecords(triangles, trianglesAt, triangleCount, "a surface's triangles");
+    if (f == LoadFailure::None) f = readRecords(texCoords, texCoordsAt, verts, "a surface's texture coordinates");
+    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords, "a surface's vertices");
     if (f != LoadFailure::None) return f;
 
     ModelObject object;
-    if (!buildObject(object, meshHeader, firstFrame, texCoords, triangles)) return LoadFailure::OutOfMemory;
+    if (!buildObject(object, meshHeader, firstFrame, texCoords, triangles)) {
+        return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
+    }
     model.objects.push_back(std::move(object));
     ++model.numOfObjects;
     next = start + meshHeader.ofsEnd;

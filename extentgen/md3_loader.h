@@ -52,6 +52,10 @@ public:
     // empty. `file` is the model opened for reading, or one whose open failed
     // (CannotOpen). On failure `model` is left empty.
     LoadFailure load(Model& model, platform::InputFile& file);
+    // Why the last load failed, in plain words for a user ("the file is
+    // empty", "version 14, not 15", "the surfaces run past the end of the
+    // file"); empty after a load that succeeded. The tool never prints it.
+    const std::string& reason() const { return reason_; }
 
 private:
     LoadFailure readModel(Model& model);
@@ -60,11 +64,14 @@ private:
     bool laidOutByHeaderOffsets(std::int64_t contiguousStart);
     // Checks that `records` records of `recordSize` bytes at `position` lie in
     // the file and fit within what the blocks before them left unclaimed.
-    LoadFailure claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
+    // `what` names the block in the reason for a failure ("the surfaces").
+    LoadFailure claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize, const char* what);
     // Reads `records` records at `position` into `into`, which gets exactly
     // that many; the block must have been claimed.
     template <typename Record>
-    LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records);
+    LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records, const char* what);
+    // Fails with `failure` and the reason "`what` `how`".
+    LoadFailure fail(LoadFailure failure, const char* what, const char* how);
     void readWholeIfSmall();
     bool readAt(std::int64_t position, void* destination, std::size_t bytes);
 
@@ -77,6 +84,7 @@ private:
     md3::Md3Header header;
     // Bytes of the file that the blocks read so far have claimed.
     std::int64_t claimed = 0;
+    std::string reason_;
 };
 
 }  // namespace extentgen

@@ -290,6 +290,9 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& folder, 
     if (!loaded) settled.push_back("Failed to load md3");
     if (result.err != settled) result.faults.push_back("the lines on standard error are not the settled ones");
     if (loaded == !result.outcome.refusal.empty()) result.faults.push_back("the refusal does not match the outcome");
+    if (result.outcome.refusal.empty() != result.outcome.reason.empty()) {
+        result.faults.push_back("a refusal without its reason in plain words, or a reason without a refusal");
+    }
 
     // Whether it loaded at all: as the layout rules say, unless memory ran out.
     const bool outOfMemory = result.err.size() > 1 && result.err[1].rfind("Not enough memory", 0) == 0;
@@ -346,6 +349,9 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& folder, con
     if (!result.err.empty()) result.faults.push_back("the tag tool printed on standard error");
     if (result.accepted == !result.outcome.refusal.empty()) {
         result.faults.push_back("the refusal does not match the outcome");
+    }
+    if (result.outcome.refusal.empty() != result.outcome.reason.empty()) {
+        result.faults.push_back("a refusal without its reason in plain words, or a reason without a refusal");
     }
 
     const bool fileExpected = expected.outcome == TagOutcome::Written || expected.outcome == TagOutcome::Unreadable;

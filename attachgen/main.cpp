@@ -23,7 +23,7 @@ int main() {
     do {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then.
-        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.open(found) ? &model : nullptr);
+        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.openModel(found));
         model.close();
         sidefile::carryOut(outcome);
     } while (search.next(found));

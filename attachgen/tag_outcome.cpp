@@ -10,10 +10,25 @@
 
 namespace attachgen {
 
-TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile) {
+TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile, std::string* reason) {
+    std::string unused;
+    std::string& why = reason != nullptr ? *reason : unused;
+    if (file.bytes == nullptr) {
+        why = file.failure;
+        return TagFileContent::NotOpened;
+    }
+    md3::ByteSource& bytes = *file.bytes;
     md3::Md3Header header;
-    if (file == nullptr || !file->readAt(0, &header, sizeof header)) return TagFileContent::NotOpened;
-    if (header.ofsTags < 0) return TagFileContent::None;
+    if (!bytes.readAt(0, &header, sizeof header)) {
+        why = bytes.size() == 0 ? "the file is empty"
+                                : "the file is shorter than an MD3 header (" + std::to_string(bytes.size()) + " of " +
+                                      std::to_string(md3::kHeaderSize) + " bytes)";
+        return TagFileContent::NotOpened;
+    }
+    if (header.ofsTags < 0) {
+        why = "its tag offset is negative (" + std::to_string(header.ofsTags) + ")";
+        return TagFileContent::None;
+    }
 
     // The first frame's tags are read in full before any byte of the file is
     // made, so a model whose tags cannot be read leaves an empty tag file,
@@ -21,13 +36,18 @@ TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile) {
     // bytes the model really holds, and their size against what this
     // program can hold, before any buffer is reserved for them.
     const std::int64_t records = md3::recordsOf(header.numOfTags);
-    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, file->size()) ||
-        !md3::tryResize(tagFile.tags, records)) {
+    if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, bytes.size())) {
+        why = "its tags run past the end of the file";
         return TagFileContent::Empty;
     }
-    const std::size_t bytes = tagFile.tags.size() * sizeof(md3::Md3Tag);
-    if (bytes > 0 && !file->readAt(header.ofsTags, tagFile.tags.data(), bytes)) {
+    if (!md3::tryResize(tagFile.tags, records)) {
+        why = "its tags are more than this program can hold";
+        return TagFileContent::Empty;
+    }
+    const std::size_t tagBytes = tagFile.tags.size() * sizeof(md3::Md3Tag);
+    if (tagBytes > 0 && !bytes.readAt(header.ofsTags, tagFile.tags.data(), tagBytes)) {
         tagFile.tags.clear();
+        why = "its tags cannot be read";
         return TagFileContent::Empty;
     }
 
@@ -38,11 +58,11 @@ TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile) {
     return TagFileContent::Whole;
 }
 
-sidefile::Outcome tagOutcome(const std::string& name, md3::ByteSource* file) {
+sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file) {
     sidefile::Outcome outcome;
     outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;
-    const TagFileContent content = tagFileOf(file, tagFile);
+    const TagFileContent content = tagFileOf(file, tagFile, &outcome.reason);
     if (content == TagFileContent::NotOpened) {
         outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
         outcome.refusal = "Failed to load md3";

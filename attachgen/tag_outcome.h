@@ -20,9 +20,10 @@ enum class TagFileContent {
     Whole,      // the header and every tag record
 };
 
-// What the tag file of the model whose bytes `file` holds (none when it could
-// not be opened for reading) holds; `tagFile` gets its records when Whole.
-TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile);
+// What the tag file of the model `file` holds; `tagFile` gets its records
+// when Whole. `reason`, when given, gets why it is not Whole, in plain words
+// ("the file is empty").
+TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile, std::string* reason = nullptr);
 
 // The outcome of the model found as `name`, whose file is `file`. Lines, all
 // on standard output:
@@ -30,6 +31,6 @@ TagFileContent tagFileOf(md3::ByteSource* file, sidefile::TagFile& tagFile);
 //   then "Failed to load md3" for a model that does not open;
 //   else Writing Tag File: NAME.tag, the tag file, and "Tag file created
 //   successfully" or "Failed to write tag file".
-sidefile::Outcome tagOutcome(const std::string& name, md3::ByteSource* file);
+sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file);
 
 }  // namespace attachgen

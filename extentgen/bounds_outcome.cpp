@@ -4,22 +4,27 @@
 
 #include "extentgen/bounds_file.h"
 #include "extentgen/md3_loader.h"
+#include "sidefile/quoted_name.h"
 #include "sidefile/records.h"
 #include "sidefile/side_file_writer.h"
 
 namespace extentgen {
 
-sidefile::Outcome boundsOutcome(const std::string& name, md3::ByteSource* file, Model* loaded) {
+sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded) {
     sidefile::Outcome outcome;
     outcome.lines.push_back(sidefile::errLine("File Found:" + name));
 
     Model model;
-    const LoadFailure failure = file == nullptr ? LoadFailure::CannotOpen : Md3Loader().load(model, *file);
+    Md3Loader loader;
+    const LoadFailure failure = file.bytes == nullptr ? LoadFailure::CannotOpen : loader.load(model, *file.bytes);
     if (failure != LoadFailure::None) {
         const std::string line = failureLine(failure, name);
         if (!line.empty()) outcome.lines.push_back(sidefile::errLine(line));
         outcome.lines.push_back(sidefile::errLine("Failed to load md3"));
-        outcome.refusal = line.empty() ? "Failed to load md3" : line;
+        // The same words, with the name as reports print it.
+        const std::string words = failureLine(failure, sidefile::quotedName(name));
+        outcome.refusal = words.empty() ? "Failed to load md3" : words;
+        outcome.reason = file.bytes == nullptr ? file.failure : loader.reason();
     } else {
         const sidefile::BoundsFile records = boundsFileOf(model);
         outcome.leavesSideFile = true;

@@ -11,8 +11,7 @@
 
 namespace extentgen {
 
-// The outcome of the model found as `name`, whose bytes `file` holds (none
-// when it could not be opened for reading). Lines, all on standard error but the
+// The outcome of the model found as `name`, whose file is `file`. Lines, all on standard error but the
 // trace:
 //   File Found:NAME
 //   then, for a model that loads: Writing bounds File:NAME.bounds, the
@@ -22,6 +21,6 @@ namespace extentgen {
 //   hold a header) and "Failed to load md3", and no bounds file.
 // When `loaded` is given, the loaded model is left there (an empty model for
 // one that did not load).
-sidefile::Outcome boundsOutcome(const std::string& name, md3::ByteSource* file, Model* loaded = nullptr);
+sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded = nullptr);
 
 }  // namespace extentgen

@@ -21,7 +21,7 @@ int main() {
     platform::FileSource model;
     do {
         // The model is closed before its bounds file is written.
-        const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.open(found) ? &model : nullptr);
+        const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.openModel(found));
         model.close();
         sidefile::carryOut(outcome);
     } while (search.next(found));

@@ -46,19 +46,26 @@ std::string failureLine(LoadFailure failure, const std::string& path) {
 }
 
 LoadFailure Md3Loader::load(Model& model, md3::ByteSource& source) {
+    reason_.clear();
     source_ = &source;
     header_ = md3::Md3Header();
     LoadFailure failure = LoadFailure::None;
     if (!source.readAt(0, &header_, sizeof header_)) {
         failure = LoadFailure::ShortHeader;
+        reason_ = source.size() == 0 ? "the file is empty"
+                                     : "the file is shorter than an MD3 header (" + std::to_string(source.size()) +
+                                           " of " + std::to_string(md3::kHeaderSize) + " bytes)";
     } else if (!md3::isIdentified(header_)) {
         failure = LoadFailure::WrongFormat;
+        reason_ = std::memcmp(header_.magic, md3::kMagic, sizeof header_.magic) != 0
+                      ? "not an MD3 model (no IDP3 at its start)"
+                      : "version " + std::to_string(header_.version) + ", not " + std::to_string(md3::kVersion);
     } else {
         try {
             failure = readModel(model);
         } catch (const std::bad_alloc&) {
             // The list of objects, which grows, can still run out of memory.
-            failure = LoadFailure::OutOfMemory;
+            failure = fail(LoadFailure::OutOfMemory, "the surfaces", "are more than this program can hold");
         }
     }
     source_ = nullptr;
@@ -66,21 +73,37 @@ LoadFailure Md3Loader::load(Model& model, md3::ByteSource& source) {
     return failure;
 }
 
-LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize) {
+LoadFailure Md3Loader::fail(LoadFailure failure, const char* what, const char* how) {
+    reason_ = std::string(what) + " " + how;
+    return failure;
+}
+
+LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize,
+                                  const char* what) {
     if (records == 0) return LoadFailure::None;  // an empty block claims nothing, wherever it points
     const std::int64_t size = source_->size();
-    if (!md3::blockFits(position, records, recordSize, size)) return LoadFailure::Corrupt;
+    if (position < 0) return fail(LoadFailure::Corrupt, what, "start before the start of the file");
+    if (!md3::blockFits(position, records, recordSize, size)) {
+        return fail(LoadFailure::Corrupt, what, "run past the end of the file");
+    }
     const std::int64_t bytes = records * recordSize;
-    if (bytes > size - claimed_) return LoadFailure::Corrupt;
+    if (bytes > size - claimed_) {
+        return fail(LoadFailure::Corrupt, what, "take more bytes than the file has left beside the blocks before them");
+    }
     claimed_ += bytes;
     return LoadFailure::None;
 }
 
 template <typename Record>
-LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records) {
-    if (!md3::tryResize(into, records)) return LoadFailure::OutOfMemory;
+LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records,
+                                   const char* what) {
+    if (!md3::tryResize(into, records)) {
+        return fail(LoadFailure::OutOfMemory, what, "are more than this program can hold");
+    }
     const std::size_t bytes = into.size() * sizeof(Record);
-    return bytes == 0 || source_->readAt(position, into.data(), bytes) ? LoadFailure::None : LoadFailure::Corrupt;
+    return bytes == 0 || source_->readAt(position, into.data(), bytes)
+               ? LoadFailure::None
+               : fail(LoadFailure::Corrupt, what, "cannot be read");
 }
 
 // True when the four bytes at `position` are a surface's ident, "IDP3".
@@ -109,12 +132,17 @@ LoadFailure Md3Loader::readModel(Model& model) {
 
     // Frames: nothing of them is used; they only take their place.
     const std::int64_t frameCount = recordsOf(header_.numOfFrames);
-    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize, "the frames");
+        f != LoadFailure::None) {
+        return f;
+    }
 
     // Tags of every frame, directly behind the frames; the first frame's come
     // first. Tags without a frame to hold them make the file corrupt, so a
     // loaded model always holds numOfTags records when numOfTags is positive.
-    if (header_.numOfTags > 0 && header_.numOfFrames <= 0) return LoadFailure::Corrupt;
+    if (header_.numOfTags > 0 && header_.numOfFrames <= 0) {
+        return fail(LoadFailure::Corrupt, "the tags", "have no frame to belong to");
+    }
     const std::int64_t tagCount = recordsOf(header_.numOfFrames, header_.numOfTags);
     std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
     // Surfaces, one after another, the first directly behind the tags.
@@ -123,9 +151,9 @@ LoadFailure Md3Loader::readModel(Model& model) {
         tagsAt = header_.ofsTags;
         start = header_.ofsSurfaces;
     }
-    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize, "the tags"); f != LoadFailure::None) return f;
     const std::int64_t firstFrameTags = tagCount > 0 ? recordsOf(header_.numOfTags) : 0;
-    if (LoadFailure f = readRecords(model.tags, tagsAt, firstFrameTags); f != LoadFailure::None) return f;
+    if (LoadFailure f = readRecords(model.tags, tagsAt, firstFrameTags, "the tags"); f != LoadFailure::None) return f;
     model.numOfTags = header_.numOfTags;
 
     for (std::int32_t i = 0; i < header_.numOfSurfaces; ++i) {
@@ -137,8 +165,10 @@ LoadFailure Md3Loader::readModel(Model& model) {
 LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     const std::int64_t start = at;
     md3::Md3Surface meshHeader;
-    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize); f != LoadFailure::None) return f;
-    if (!source_->readAt(start, &meshHeader, sizeof meshHeader)) return LoadFailure::Corrupt;
+    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize, "the surfaces"); f != LoadFailure::None) return f;
+    if (!source_->readAt(start, &meshHeader, sizeof meshHeader)) {
+        return fail(LoadFailure::Corrupt, "the surfaces", "cannot be read");
+    }
 
     // Every block of the surface must lie in the file, the vertex positions
     // of every frame included, though only the first frame's are read.
@@ -147,10 +177,13 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     const std::int64_t trianglesAt = start + meshHeader.ofsTriangles;
     const std::int64_t verticesAt = start + meshHeader.ofsVertices;
     const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
-    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize);
-    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize);
-    if (f == LoadFailure::None) f = claimBlock(start + meshHeader.ofsTexCoords, verts, md3::kTexCoordSize);
-    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize);
+    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize,
+                               "a surface's shaders");
+    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize, "a surface's triangles");
+    if (f == LoadFailure::None) {
+        f = claimBlock(start + meshHeader.ofsTexCoords, verts, md3::kTexCoordSize, "a surface's texture coordinates");
+    }
+    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize, "a surface's vertices");
 
     ModelObject object;
     std::memcpy(object.name, meshHeader.name,
@@ -160,10 +193,12 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     std::vector<md3::Md3Vertex> firstFrame;
     // A surface without frames has no vertex positions at all.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
-    if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount);
-    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords);
+    if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount, "a surface's triangles");
+    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords, "a surface's vertices");
     if (f != LoadFailure::None) return f;
-    if (!md3::tryResize(object.vertices, firstFrameRecords)) return LoadFailure::OutOfMemory;
+    if (!md3::tryResize(object.vertices, firstFrameRecords)) {
+        return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
+    }
 
     // The box starts at the origin, so it always holds it.
     for (std::size_t i = 0; i < firstFrame.size(); ++i) {

@@ -42,6 +42,10 @@ public:
     // Reads the model that `source` holds into `model`, which must be new and
     // empty. On failure `model` is left empty.
     LoadFailure load(Model& model, md3::ByteSource& source);
+    // Why the last load failed, in plain words for a user ("the file is
+    // empty", "version 14, not 15", "the surfaces run past the end of the
+    // file"); empty after a load that succeeded. The tool never prints it.
+    const std::string& reason() const { return reason_; }
 
 private:
     LoadFailure readModel(Model& model);
@@ -52,16 +56,20 @@ private:
     bool laidOutByHeaderOffsets(std::int64_t contiguousStart);
     // Checks that `records` records of `recordSize` bytes at `position` lie in
     // the source and fit within what the blocks before them left unclaimed.
-    LoadFailure claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize);
+    // `what` names the block in the reason for a failure ("the surfaces").
+    LoadFailure claimBlock(std::int64_t position, std::int64_t records, std::int64_t recordSize, const char* what);
     // Reads `records` records at `position` into `into`, which gets exactly
     // that many; the block must have been claimed.
     template <typename Record>
-    LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records);
+    LoadFailure readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records, const char* what);
+    // Fails with `failure` and the reason "`what` `how`".
+    LoadFailure fail(LoadFailure failure, const char* what, const char* how);
 
     md3::ByteSource* source_ = nullptr;
     md3::Md3Header header_;
     // Bytes of the source that the blocks read so far have claimed.
     std::int64_t claimed_ = 0;
+    std::string reason_;
 };
 
 }  // namespace extentgen

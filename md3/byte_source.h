@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace md3 {
 
@@ -38,6 +39,13 @@ public:
 private:
     const unsigned char* data_;
     std::size_t size_;
+};
+
+// A model file as a tool is handed it: its bytes, when it could be opened
+// for reading, or why it could not ("it is a folder").
+struct ModelFile {
+    ByteSource* bytes = nullptr;
+    std::string failure;
 };
 
 }  // namespace md3

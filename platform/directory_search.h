@@ -58,4 +58,8 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 // folder, the current one.
 std::string joinPath(const std::string& folder, const std::string& name);
 
+// True when `c` separates the folders of a path: '/' everywhere, and '\\'
+// on Windows, where no name can hold one.
+bool isFolderSeparator(char c);
+
 }  // namespace platform

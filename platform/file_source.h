@@ -30,6 +30,13 @@ public:
     bool open(const std::string& path);
     bool isOpen() const { return file_.isOpen(); }
     void close();
+    // Why the last open failed, in plain words ("it is a folder").
+    const std::string& failure() const { return file_.failure(); }
+    // Opens the model at `path` and hands it over as the tools take it: this
+    // source, or why there is none.
+    md3::ModelFile openModel(const std::string& path) {
+        return open(path) ? md3::ModelFile{this, std::string()} : md3::ModelFile{nullptr, failure()};
+    }
 
     // The size taken at open (0 when nothing is open).
     std::int64_t size() const override { return file_.size(); }

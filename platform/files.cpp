@@ -85,6 +85,7 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path) {
     discard();
+    failure_.clear();
     if (!replaceable(path)) return false;
     path_ = path;
     if (!createTemporary()) {

@@ -22,6 +22,10 @@ public:
     bool isOpen() const;
     // Closes the file if one is open; may be called any number of times.
     void close();
+    // Why the last open failed, in plain words: "it is a folder", "it is a
+    // FIFO or device, not a file", "the path is too long", or the system's
+    // own reason. Empty after an open that succeeded.
+    const std::string& failure() const { return failure_; }
 
     std::int64_t size() const { return size_; }
     std::int64_t tell() const { return position_; }
@@ -45,6 +49,7 @@ private:
 #endif
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;
+    std::string failure_;
 };
 
 // A side file, replaced whole. Its bytes go to a temporary file beside it
@@ -89,8 +94,16 @@ public:
     // since open; otherwise the temporary file is removed and the side file
     // stays as it was.
     bool close();
+    // Why the last open or close failed, in plain words: "a folder is in the
+    // way", "a FIFO or device is in the way", "read-only", "the path is too
+    // long", or the system's own reason ("No space left on device").
+    const std::string& failure() const { return failure_; }
 
 private:
+    // Notes why the side file fails, unless an earlier reason is noted.
+    void noteFailure(const std::string& why) {
+        if (failure_.empty()) failure_ = why;
+    }
     bool flush();
     // Closes the temporary file and removes it, if one is open.
     void discard();
@@ -132,6 +145,7 @@ private:
     std::vector<unsigned char> pending_;
     std::string path_;
     std::string temporary_;
+    std::string failure_;
 };
 
 // What stands at a path, as a writer of a file there would meet it: the
@@ -146,6 +160,30 @@ enum class PathKind {
     Unknown,      // the entry cannot be looked at
 };
 PathKind pathKind(const std::string& path);
+
+// What tells one file (or folder) from every other while it exists: its
+// device and inode, or on Windows its volume's serial number and its file
+// index. Two names of one file (a second spelling of a path, a hard link, a
+// link, the short 8.3 form of a Windows name) give the same identity.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+    bool operator<(const FileIdentity& other) const {
+        return volume != other.volume ? volume < other.volume : index < other.index;
+    }
+};
+// The identity of what `path` names, following links. False when there is
+// nothing there or it cannot be looked at.
+bool identityOf(const std::string& path, FileIdentity& identity);
+
+// The name that the system uses when a file is made at `path`. On Windows
+// that is the full path as the system normalises it, with the dots and
+// spaces at the end of its last part dropped ("cannon.md3." and
+// "cannon.md3 " both name cannon.md3); a name that points into a stream of
+// a file ("page.html:part") is refused, with `why` saying so. Elsewhere it is
+// `path` itself.
+bool nameTheSystemUses(const std::string& path, std::string& name, std::string& why);
 
 // The temporary name under which the side file `path` is written by the
 // process `processId` with the random bits `unique`: in the same folder (so

@@ -9,12 +9,19 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 bool isHighSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDBFF; }
 bool isLowSurrogate(char32_t value) { return value >= 0xDC00 && value <= 0xDFFF; }
 
-// Decodes the character at `text[at]`: its value and its length in bytes.
-// False for a byte that starts no character, a sequence cut short and a
-// longer form than the value needs; the lead bytes and the ranges of the
-// second byte below leave no other form. The three-byte forms of surrogates
-// (0xED 0xA0 to 0xBF) are taken.
-bool decode(const std::string& text, std::size_t at, char32_t& value, std::size_t& length) {
+void appendUnits(std::u16string& units, char32_t value) {
+    if (value < 0x10000) {
+        units.push_back(static_cast<char16_t>(value));
+    } else {
+        value -= 0x10000;
+        units.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+        units.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    }
+}
+
+}  // namespace
+
+bool decodeCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) {
@@ -47,22 +54,10 @@ bool decode(const std::string& text, std::size_t at, char32_t& value, std::size_
     return true;
 }
 
-void appendUnits(std::u16string& units, char32_t value) {
-    if (value < 0x10000) {
-        units.push_back(static_cast<char16_t>(value));
-    } else {
-        value -= 0x10000;
-        units.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-        units.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-    }
-}
-
-}  // namespace
-
 std::size_t characterLength(const std::string& text, std::size_t at) {
     char32_t value = 0;
     std::size_t length = 1;
-    return decode(text, at, value, length) ? length : 1;
+    return decodeCharacter(text, at, value, length) ? length : 1;
 }
 
 std::size_t wholeCharactersWithin(const std::string& text, std::size_t start, std::size_t limit) {
@@ -112,7 +107,7 @@ bool utf16FromUtf8(const std::string& text, std::u16string& units) {
         // A high surrogate's form followed by a low one's is not what
         // utf8FromUtf16 makes of a pair: taking it would give one name two
         // spellings.
-        if (!decode(text, at, value, length) || (afterHighSurrogate && isLowSurrogate(value))) {
+        if (!decodeCharacter(text, at, value, length) || (afterHighSurrogate && isLowSurrogate(value))) {
             units.clear();
             return false;
         }
@@ -128,7 +123,7 @@ void replaceSurrogateForms(std::string& text) {
         if (static_cast<unsigned char>(text[at]) != 0xED) continue;
         char32_t value = 0;
         std::size_t length = 0;
-        if (decode(text, at, value, length) && (isHighSurrogate(value) || isLowSurrogate(value))) {
+        if (decodeCharacter(text, at, value, length) && (isHighSurrogate(value) || isLowSurrogate(value))) {
             text.replace(at, 3, "\xef\xbf\xbd");
             at += 2;
         }
@@ -141,7 +136,7 @@ std::u16string utf16ForDisplay(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         char32_t value = 0;
         std::size_t length = 1;
-        if (decode(text, at, value, length)) {
+        if (decodeCharacter(text, at, value, length)) {
             appendUnits(units, value);
             at += length;
         } else {

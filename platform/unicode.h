@@ -22,6 +22,12 @@ namespace platform {
 // included), otherwise 1 (an ASCII byte, or a byte that starts no character).
 std::size_t characterLength(const std::string& text, std::size_t at);
 
+// Decodes the character at `text[at]`: its value and its length in bytes.
+// False for a byte that starts no character, a sequence cut short and a
+// longer form than the value needs. The three-byte forms of surrogates
+// (0xED 0xA0 to 0xBF) are taken, as a Windows name may hold them.
+bool decodeCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length);
+
 // The number of bytes from `text[start]` on, at most `limit`, that hold whole
 // characters only: a part of `text` that long never ends inside one.
 std::size_t wholeCharactersWithin(const std::string& text, std::size_t start, std::size_t limit);

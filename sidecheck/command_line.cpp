@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sidefile/quoted_name.h"
+
 namespace sidecheck {
 
 bool readCommandLine(const std::vector<std::string>& arguments, const std::vector<OwnOption>& options,
@@ -25,7 +27,7 @@ bool readCommandLine(const std::vector<std::string>& arguments, const std::vecto
                 return std::find(o.names.begin(), o.names.end(), argument) != o.names.end();
             });
             if (option == options.end()) {
-                error = "unknown option " + argument;
+                error = "unknown option " + sidefile::quotedName(argument);
                 return false;
             }
             std::string value;

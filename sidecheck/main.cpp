@@ -14,6 +14,7 @@
 #include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
+#include "sidefile/quoted_name.h"
 
 namespace {
 
@@ -46,17 +47,30 @@ const char* const kHelp[] = {
     "  missing PATH.bounds        the tool would write it, but there is none",
     "  stale PATH.tag             it is there, but not what the tool would write now",
     "  unexpected PATH.bounds     the tool writes none for this model, but one is there",
-    "  refused PATH.md3 (TOOL): REASON",
-    "                             the tool refuses the model, in the tool's own",
-    "                             words: the game gets no side file from it",
+    "  refused PATH.md3 (TOOL): WORDS: REASON",
+    "                             the tool refuses the model: its own WORDS, then",
+    "                             the REASON in plain words (\"the file is empty\").",
+    "                             The game gets no side file from it: none is",
+    "                             missing, --update writes none, and only what the",
+    "                             tool itself leaves (an empty tag file) may be there",
     "  conflict A.md3 A.MD3: PATH.bounds",
     "                             two models would share one side file",
     "  blocked PATH.bounds: WHAT  something that is not a side file stands at its",
     "                             name (a folder, a FIFO), it cannot be read, or its",
-    "                             name is too long to write",
+    "                             path is too long",
     "  orphan PATH.tag            a side file without its model",
-    "  leftover .PATH.tag.N.tmp   the temporary file of a run that died",
+    "  leftover .PATH.tag.N.tmp   the temporary file of a run that died (also a",
+    "                             page's: .NAME.html.N.tmp)",
     "  wrote PATH.bounds          (--update) made the side file",
+    "A PATH that holds a control character, a backslash, a double quote, bytes",
+    "that are not UTF-8 or characters that turn the direction of text is printed",
+    "in double quotes with escapes: \\n \\t \\r \\a \\b \\f \\v \\\" \\\\, \\ooo (octal) for",
+    "any other control byte and each byte that is not UTF-8, \\uXXXX for a C1",
+    "control, a direction mark or override, U+2028, U+2029 and a lone surrogate",
+    "of a Windows name. Every other PATH is printed as it is. A folder named",
+    "twice, in any spelling, is checked once. A link at a side file's name is",
+    "judged by the file it leads to; one that leads to none (dangling, looping)",
+    "is missing, and --update replaces the link, as the tools do.",
     "A summary line ends the output: the models checked, how many are current,",
     "and a count of each kind of problem. While it works on a terminal, a line on",
     "standard error shows how far it has come.",
@@ -98,13 +112,16 @@ void update(const sidecheck::Walk& walk) {
                  {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
                 const bool outOfDate =
                     side->state == sidecheck::SideState::Missing || side->state == sidecheck::SideState::Stale;
-                if (!outOfDate || !outcome->leavesSideFile) continue;
+                // A model that the tool refuses gets nothing: the game
+                // has no use for what the tool would leave.
+                if (!outOfDate || !outcome->leavesSideFile || !outcome->refusal.empty()) continue;
                 progress.hide();
+                const std::string shown = sidefile::quotedName(side->path);
                 platform::OutputFile out;
                 if (out.open(side->path) && out.write(outcome->bytes.data(), outcome->bytes.size()) && out.close()) {
-                    platform::printOut("wrote " + side->path);
+                    platform::printOut("wrote " + shown);
                 } else {
-                    platform::printErr("sidecheck: cannot write " + side->path);
+                    platform::printErr("sidecheck: cannot write " + shown + ": " + out.failure());
                 }
             }
         });

@@ -11,6 +11,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
 #include "platform/files.h"
+#include "sidefile/quoted_name.h"
 #include "sidefile/records.h"
 
 namespace sidecheck {
@@ -27,39 +28,51 @@ bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& b
 
 // Where the side file at `path` stands against what the tool's `outcome`
 // leaves there. An entry that is not a file where the tool leaves none is no
-// side file; where the tool leaves one, it stands in the way.
+// side file; where the tool leaves one, it stands in the way. A link is
+// judged by the file it leads to; one that leads to no file (dangling,
+// looping, or to a folder) is no side file, and the tool replaces it. For a
+// model that the tool refuses, nothing is missing, and only what the tool
+// itself leaves (attachgen's empty tag file) is expected.
 SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome) {
     SideFileCheck check;
     check.path = path;
-    auto blocked = [&check](const char* by) {
+    auto blocked = [&check](const std::string& by) {
         check.state = SideState::Blocked;
         check.blockedBy = by;
         return check;
     };
+    const bool refused = !outcome.refusal.empty();
+    const bool wanted = outcome.leavesSideFile && !refused;
     const platform::PathKind kind = platform::pathKind(path);
     if (kind == platform::PathKind::Nothing) {
-        if (outcome.leavesSideFile) check.state = SideState::Missing;
+        if (wanted) check.state = SideState::Missing;
         return check;
     }
     if (kind != platform::PathKind::File && kind != platform::PathKind::Link) {
-        if (!outcome.leavesSideFile) return check;
+        if (!wanted) return check;
         switch (kind) {
         case platform::PathKind::Folder:
             return blocked("a folder is in the way");
         case platform::PathKind::Device:
             return blocked("a FIFO or device is in the way");
         case platform::PathKind::NameTooLong:
-            return blocked("its name is too long to write");
+            return blocked("the path is too long");
         default:
             return blocked("it cannot be looked at");
         }
     }
     platform::InputFile file;
-    if (!file.open(path)) return outcome.leavesSideFile ? blocked("it cannot be read") : check;
+    if (!file.open(path)) {
+        if (kind == platform::PathKind::Link) {
+            if (wanted) check.state = SideState::Missing;
+            return check;
+        }
+        return wanted ? blocked("it cannot be read: " + file.failure()) : check;
+    }
     if (!outcome.leavesSideFile) {
         check.state = SideState::Unexpected;
     } else if (!holdsExactly(file, outcome.bytes)) {
-        check.state = SideState::Stale;
+        check.state = refused ? SideState::Unexpected : SideState::Stale;
     }
     return check;
 }
@@ -70,9 +83,9 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, extent
     check.path = platform::joinPath(folder, name);
     // Both tools' code reads the one open model.
     platform::FileSource model;
-    md3::ByteSource* bytes = model.open(check.path) ? &model : nullptr;
-    check.bounds = extentgen::boundsOutcome(name, bytes, loaded);
-    check.tag = attachgen::tagOutcome(name, bytes);
+    const md3::ModelFile file = model.openModel(check.path);
+    check.bounds = extentgen::boundsOutcome(name, file, loaded);
+    check.tag = attachgen::tagOutcome(name, file);
     model.close();
     check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
     check.tagFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "tag")), check.tag);
@@ -81,20 +94,22 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, extent
 
 Finding problem(Problem kind, const std::string& line) { return {true, kind, line}; }
 
+using sidefile::quotedName;
+
 // The findings of one side file that is not as the tool leaves it.
 void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
     switch (side.state) {
     case SideState::Missing:
-        findings.push_back(problem(Problem::Missing, "missing " + side.path));
+        findings.push_back(problem(Problem::Missing, "missing " + quotedName(side.path)));
         break;
     case SideState::Stale:
-        findings.push_back(problem(Problem::Stale, "stale " + side.path));
+        findings.push_back(problem(Problem::Stale, "stale " + quotedName(side.path)));
         break;
     case SideState::Unexpected:
-        findings.push_back(problem(Problem::Unexpected, "unexpected " + side.path));
+        findings.push_back(problem(Problem::Unexpected, "unexpected " + quotedName(side.path)));
         break;
     case SideState::Blocked:
-        findings.push_back(problem(Problem::Blocked, "blocked " + side.path + ": " + side.blockedBy));
+        findings.push_back(problem(Problem::Blocked, "blocked " + quotedName(side.path) + ": " + side.blockedBy));
         break;
     case SideState::Current:
     case SideState::Shared:
@@ -103,6 +118,12 @@ void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& finding
 }
 
 }  // namespace
+
+std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome) {
+    std::string line = "refused " + sidefile::quotedName(check.path) + " (" + tool + "): " + outcome.refusal;
+    if (!outcome.reason.empty()) line += ": " + outcome.reason;
+    return line;
+}
 
 const char* problemWord(Problem problem) {
     static const char* const kWords[kProblemKinds] = {"missing",  "stale",   "unexpected", "refused",
@@ -130,10 +151,8 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
-            if (!outcome->refusal.empty()) {
-                findings.push_back(
-                    problem(Problem::Refused, "refused " + check.path + " (" + tool + "): " + outcome->refusal));
-            }
+            if (!outcome->refusal.empty())
+                findings.push_back(problem(Problem::Refused, refusedLine(check, tool, *outcome)));
         }
         const std::vector<std::string>& sharing = byBoundsName[sidefile::sideFileName(name, "bounds")];
         if (sharing.size() > 1) {
@@ -141,9 +160,11 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
             check.tagFile.state = SideState::Shared;
             if (sharing.front() == name) {
                 std::string models;
-                for (const std::string& other : sharing) models += " " + platform::joinPath(folder.path, other);
+                for (const std::string& other : sharing) {
+                    models += " " + quotedName(platform::joinPath(folder.path, other));
+                }
                 for (const SideFileCheck* side : {&check.boundsFile, &check.tagFile}) {
-                    findings.push_back(problem(Problem::Conflict, "conflict" + models + ": " + side->path));
+                    findings.push_back(problem(Problem::Conflict, "conflict" + models + ": " + quotedName(side->path)));
                 }
             }
         }
@@ -151,18 +172,21 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
         addSideFileFinding(check.tagFile, findings);
         // A model that shares its side files is named by the conflict lines
         // of the first of its folder that does.
-        if (findings.empty() && sharing.size() == 1) findings.push_back({false, Problem::Missing, "ok " + check.path});
+        if (findings.empty() && sharing.size() == 1)
+            findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
         ++result.models;
         if (onModel) onModel(check, loaded);
     }
     for (const std::string& name : folder.sideFiles) {
         if (sideNames.count(name) == 0) {
-            about.emplace_back(name, problem(Problem::Orphan, "orphan " + platform::joinPath(folder.path, name)));
+            about.emplace_back(name,
+                               problem(Problem::Orphan, "orphan " + quotedName(platform::joinPath(folder.path, name))));
         }
     }
     for (const std::string& name : folder.leftovers) {
-        about.emplace_back(name, problem(Problem::Leftover, "leftover " + platform::joinPath(folder.path, name)));
+        about.emplace_back(name,
+                           problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name))));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& entry : about) result.findings.push_back(std::move(entry.second));

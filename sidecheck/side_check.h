@@ -71,6 +71,10 @@ struct FolderCheck {
 // afterwards: a check holds one model at a time.
 using ModelReport = std::function<void(ModelCheck& check, extentgen::Model& model)>;
 
+// The line of a model that `tool` refuses: "refused PATH (TOOL): WORDS:
+// REASON", the tool's own words and then the reason in plain words.
+std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome);
+
 // Checks every model of `folder` and the side files around them.
 FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr);
 

@@ -7,6 +7,7 @@
 #include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
+#include "sidefile/quoted_name.h"
 
 namespace sidecheck {
 namespace {
@@ -18,7 +19,13 @@ bool endsWith(const std::string& text, const std::string& end) {
 // Lists `path` into `walk`, and the folders below it when `recursive`, each
 // folder's subfolders in the order of their names. False when a folder could
 // not be listed.
-bool walkFolder(const std::string& path, bool recursive, Walk& walk) {
+// A folder that is met again, under another spelling of its path or through
+// a folder given twice, is walked once: where it came first. `seen` holds
+// the identities of the folders walked.
+bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<platform::FileIdentity>& seen) {
+    platform::FileIdentity identity;
+    const bool known = platform::identityOf(path, identity);
+    if (known && seen.count(identity) != 0) return true;
     std::vector<platform::FolderEntry> entries;
     if (!platform::listFolder(path, entries)) {
         walk.failedPath = path.empty() ? "." : path;
@@ -29,11 +36,15 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk) {
         case platform::PathKind::Folder:
             walk.failure = "the folder cannot be read";
             break;
+        case platform::PathKind::NameTooLong:
+            walk.failure = "the path is too long";
+            break;
         default:
-            walk.failure = "not a folder";
+            walk.failure = known ? "not a folder" : "it cannot be looked at";
         }
         return false;
     }
+    if (known) seen.insert(identity);
     std::sort(entries.begin(), entries.end(),
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
 
@@ -53,7 +64,7 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk) {
     walk.folders.push_back(std::move(folder));
     if (!recursive) return true;
     for (const std::string& name : below) {
-        if (!walkFolder(platform::joinPath(path, name), recursive, walk)) return false;
+        if (!walkFolder(platform::joinPath(path, name), recursive, walk, seen)) return false;
     }
     return true;
 }
@@ -62,7 +73,7 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk) {
 
 bool isLeftover(const std::string& name) {
     if (name.size() < 2 || name[0] != '.' || !endsWith(name, ".tmp")) return false;
-    for (const char* extension : {".bounds.", ".tag."}) {
+    for (const char* extension : {".bounds.", ".tag.", ".html."}) {
         const std::size_t at = name.find(extension, 1);
         if (at != std::string::npos && at > 1) return true;
     }
@@ -74,18 +85,10 @@ Walk walkTree(const std::vector<std::string>& paths, bool recursive) {
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     Walk walk;
+    std::set<platform::FileIdentity> seen;
     for (const std::string& path : sorted) {
-        if (!walkFolder(path, recursive, walk)) break;
+        if (!walkFolder(path, recursive, walk, seen)) break;
     }
-    // A folder named twice (a path and, walked from another, a path below
-    // it) is checked once, where it came first.
-    std::set<std::string> seen;
-    std::vector<ModelFolder> once;
-    for (ModelFolder& folder : walk.folders) {
-        if (!seen.insert(folder.path).second) continue;
-        once.push_back(std::move(folder));
-    }
-    walk.folders = std::move(once);
     return walk;
 }
 
@@ -96,10 +99,10 @@ std::size_t modelCount(const Walk& walk) {
 }
 
 std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive) {
-    if (!walk.failedPath.empty()) return "cannot read " + walk.failedPath + ": " + walk.failure;
+    if (!walk.failedPath.empty()) return "cannot read " + sidefile::quotedName(walk.failedPath) + ": " + walk.failure;
     if (modelCount(walk) > 0) return std::string();
     std::string where;
-    for (const std::string& path : paths) where += " " + path;
+    for (const std::string& path : paths) where += " " + sidefile::quotedName(path);
     return "no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
            (recursive ? " or below" : "");
 }

@@ -15,11 +15,14 @@ struct ModelFolder {
     std::string path;                    // as given, or joined below it ("" for the current folder)
     std::vector<std::string> models;     // names that match "*.md3"
     std::vector<std::string> sideFiles;  // names ending in ".bounds" or ".tag" that are not folders
-    std::vector<std::string> leftovers;  // temporary files of side files: ".NAME.bounds.*.tmp", ".NAME.tag.*.tmp"
+    // Temporary files of side files and pages: ".NAME.bounds.*.tmp",
+    // ".NAME.tag.*.tmp", ".NAME.html.*.tmp".
+    std::vector<std::string> leftovers;
 };
 
-// True when `name` is the temporary file of a side file that a run left:
-// ".ship.bounds.4711.tmp" or ".ship.tag.4711.0a1b2c3d.tmp".
+// True when `name` is the temporary file of a side file or of sideview's
+// page that a run left: ".ship.bounds.4711.tmp", ".ship.tag.4711.0a1b2c3d.tmp"
+// or ".preview.html.4711.0a1b2c3d.tmp".
 bool isLeftover(const std::string& name);
 
 struct Walk {
@@ -34,7 +37,9 @@ struct Walk {
 
 // Walks the folders `paths` (the current folder when there is none) and, when
 // `recursive`, every folder below them; links to folders are not followed.
-// Stops at the first folder that cannot be listed.
+// A folder is walked once however it is spelled (by its identity: device
+// and inode, or the Windows file ID). Stops at the first folder that cannot
+// be listed.
 Walk walkTree(const std::vector<std::string>& paths, bool recursive);
 
 // The number of models in all the folders.

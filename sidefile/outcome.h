@@ -41,8 +41,13 @@ struct Outcome {
     Line notWritten;  // otherwise, and alone when the side file cannot be opened
 
     // Why this tool gives the model no whole side file, in the tool's own
-    // words (its failure line); empty when it gives one.
+    // words (its failure line, a name in it as reports print it: see
+    // quoted_name.h); empty when it gives one.
     std::string refusal;
+    // The same in plain words, from what reading the model found ("the file
+    // is empty", "version 14, not 15"). Reports add it to the tool's words;
+    // the tool itself never prints it.
+    std::string reason;
 };
 
 // Prints the outcome's lines on the process's standard streams and writes its

@@ -1,5 +1,10 @@
 #include "sideview/html_text.h"
 
+#include <cstdio>
+
+#include "platform/unicode.h"
+#include "sidefile/quoted_name.h"
+
 namespace sideview {
 namespace {
 
@@ -48,6 +53,7 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
         ++characters;
         const unsigned char byte = data[i];
         const std::size_t length = sequenceLength(data + i, size - i);
+        std::size_t decoded = 0;
         if (length == 0) {
             out += kReplacement;
             ++i;
@@ -79,6 +85,12 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
             }
         } else if (byte == 0xC2 && data[i + 1] <= 0x9F) {
             out += kReplacement;  // a C1 control character
+        } else if (char32_t value = 0;
+                   platform::decodeCharacter(bytes, i, value, decoded) && sidefile::isDirectionControl(value)) {
+            // Shown, not obeyed: it cannot turn the text around it.
+            char text[8];
+            std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(value));
+            out += text;
         } else {
             out.append(bytes, i, length);
         }

@@ -8,7 +8,10 @@
 //     sequence, an encoded surrogate, a value past U+10FFFF), and control
 //     characters (U+0000 to U+001F, U+007F to U+009F), become U+FFFD, one for
 //     each byte that is not part of a valid character, so that the page is
-//     UTF-8 throughout, as it declares.
+//     UTF-8 throughout, as it declares;
+//   - characters that change the direction of text (U+202E and the like)
+//     are shown as \uXXXX instead of acting, so no name reorders what it
+//     shows.
 // The result is safe in element content and in a quoted attribute value, in
 // HTML and in inline SVG alike.
 #pragma once

@@ -13,12 +13,14 @@
 #include "extentgen/model.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
 #include "sidecheck/command_line.h"
 #include "sidecheck/progress.h"
 #include "sidecheck/side_check.h"
 #include "sidecheck/tree_walk.h"
+#include "sidefile/quoted_name.h"
 #include "sidefile/records.h"
 #include "sideview/handover.h"
 #include "sideview/page.h"
@@ -48,12 +50,21 @@ const char* const kHelp[] = {
     "  -r, --recursive    also show every folder below each PATH (links to folders",
     "                     are not followed)",
     "  -o, --output FILE  write the page to FILE (default: preview.html in the",
-    "                     current folder); it is replaced whole. A FILE named",
-    "                     *.md3 is refused: the tools would take it for a model",
+    "                     current folder); it is replaced whole. A FILE is",
+    "                     refused when the name the system gives it matches",
+    "                     *.md3 (on Windows after dropping the dots and spaces",
+    "                     at its end), when it names a stream (NAME:STREAM, on",
+    "                     Windows), or when it is the same file as a model shown",
     "  -h, --help         show this text",
     "",
     "One line on standard output when the page is written:",
     "  wrote FILE: N models",
+    "A FILE or PATH in a line that holds a control character, a backslash, a",
+    "double quote, bytes that are not UTF-8 or characters that turn the direction",
+    "of text is printed in double quotes with escapes, as sidecheck prints it",
+    "(see sidecheck --help): \\n \\t \\\" \\\\ and the like, \\ooo for other control",
+    "bytes and bytes that are not UTF-8, \\uXXXX for C1 controls, direction marks",
+    "and overrides, U+2028, U+2029 and lone surrogates.",
     "While it works on a terminal, a line on standard error shows how far it has",
     "come.",
     "",
@@ -74,18 +85,27 @@ int usageError(const std::string& message) {
     return kCannotWrite;
 }
 
-// What stands in the way of the page, where that can be told.
-std::string whyNotWritable(const std::string& path) {
-    switch (platform::pathKind(path)) {
-    case platform::PathKind::Folder:
-        return ": a folder is in the way";
-    case platform::PathKind::Device:
-        return ": a FIFO or device is in the way";
-    case platform::PathKind::NameTooLong:
-        return ": its name is too long";
-    default:
-        return "";
+// Why the page may not be written as `page`, or empty when it may: the name
+// the system will use for it matches "*.md3", and the tools would take the
+// page for a model (writing it could replace one), or it is the same file as
+// a model that the page shows (another spelling of its name, a short 8.3
+// name, a hard link).
+std::string whyNotAsPage(const std::string& page, const sidecheck::Walk& found) {
+    std::string name, why;
+    if (!platform::nameTheSystemUses(page, name, why)) return why;
+    if (platform::matchesPattern(name, "*.md3")) return "the tools would take it for a model";
+    platform::FileIdentity pageFile;
+    if (!platform::identityOf(page, pageFile)) return std::string();
+    for (const sidecheck::ModelFolder& folder : found.folders) {
+        for (const std::string& model : folder.models) {
+            const std::string path = platform::joinPath(folder.path, model);
+            platform::FileIdentity modelFile;
+            if (platform::identityOf(path, modelFile) && modelFile == pageFile) {
+                return "it is the model " + sidefile::quotedName(path);
+            }
+        }
     }
+    return std::string();
 }
 
 // One model, checked, on its way to the page.
@@ -130,19 +150,22 @@ int main(int argc, char** argv) {
     const bool recursive = line.recursive;
     std::string page = line.own.count("-o") != 0 ? line.own["-o"] : std::string();
     if (page.empty()) page = kDefaultPage;
+    const std::string shownPage = sidefile::quotedName(page);
     // The tools take every "*.md3" for a model: a page of that name would be
     // one to them, and writing it could replace a model.
-    if (platform::matchesPattern(page, "*.md3")) {
-        return usageError("will not write the page as " + page + ": the tools would take it for a model");
-    }
+    const std::string notAsPage = whyNotAsPage(page, sidecheck::Walk());
+    if (!notAsPage.empty()) return usageError("will not write the page as " + shownPage + ": " + notAsPage);
 
     const sidecheck::Walk found = sidecheck::walkTree(paths, recursive);
     const std::string problem = sidecheck::walkProblem(found, paths, recursive);
     if (!problem.empty()) return fail(problem);
     const std::size_t models = sidecheck::modelCount(found);
+    // Nor is the page written over a model it shows, by any of its names.
+    const std::string sameAsModel = whyNotAsPage(page, found);
+    if (!sameAsModel.empty()) return fail("will not write the page as " + shownPage + ": " + sameAsModel);
 
     platform::OutputFile out;
-    if (!out.open(page)) return fail("cannot write " + page + whyNotWritable(page));
+    if (!out.open(page)) return fail("cannot write " + shownPage + ": " + out.failure());
     sideview::Page html;
     bool written = true;
     const auto write = [&out, &written](const std::string& text) {
@@ -186,8 +209,8 @@ int main(int argc, char** argv) {
         return fail("cannot write " + page);
     }
     write(html.end());
-    if (!(written && out.close())) return fail("cannot write " + page);
-    platform::printOut("wrote " + page + ": " + std::to_string(html.models()) +
+    if (!(written && out.close())) return fail("cannot write " + shownPage + ": " + out.failure());
+    platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
                        (html.models() == 1 ? " model" : " models"));
     return kWritten;
 }

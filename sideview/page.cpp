@@ -100,6 +100,7 @@ std::string sideStateText(const sidecheck::SideFileCheck& side, const sidefile::
     switch (side.state) {
     case sidecheck::SideState::Current:
         problem = false;
+        if (!outcome.refusal.empty()) return "none: refused: " + outcome.reason;
         return outcome.leavesSideFile ? "current" : std::string("none, as ") + tool + " leaves none for this model";
     case sidecheck::SideState::Missing:
         return std::string("missing: ") + tool + " would write one";
@@ -506,7 +507,8 @@ std::string Page::model(const std::string& name, const sidecheck::ModelCheck& ch
         out += "<span class=\"n\">" + pageText(*sideName) + "</span>: " + pageText(state) + "</li>";
         if (problem) {
             anyOutOfDate = true;
-            marks += " <span class=\"bad\">" + pageText(*sideName) + " " + stateWord(side->state) + "</span>";
+            marks += " <span class=\"bad\"><span class=\"n\">" + pageText(*sideName) + "</span> " +
+                     stateWord(side->state) + "</span>";
         }
     }
     out += "</ul>";
@@ -518,7 +520,9 @@ std::string Page::model(const std::string& name, const sidecheck::ModelCheck& ch
         refused = true;
         out += "<p class=\"bad\">";
         out += tool;
-        out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span></p>";
+        out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span>";
+        if (!outcome->reason.empty()) out += ": " + pageText(outcome->reason);
+        out += "</p>";
         refusals += std::string(" <span class=\"bad\">refused by ") + tool + "</span>";
     }
     marks = refusals + marks;

@@ -1,10 +1,12 @@
 // The operating system's side of the tools: directory search and files, run
 // against whichever side the tests are built for.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,7 @@ TEST(OutputFile, ReplacesTheSideFileWholeAndOnlyAtClose) {
 
     platform::OutputFile out;
     EXPECT_FALSE(out.open(folder.file("dir.tag")));
+    EXPECT_EQ(out.failure(), "a folder is in the way");
     EXPECT_FALSE(out.isOpen());
     EXPECT_FALSE(out.write("x", 1));
 
@@ -246,6 +249,29 @@ TEST(OutputFile, ReplacesTheSideFileWholeAndOnlyAtClose) {
     EXPECT_TRUE(out.close());
     EXPECT_EQ(folder.read("m.tag"), "");
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"dir.tag", "m.tag"}));
+}
+
+// A side file that another holds open at the moment it is replaced (a
+// reader, or another run replacing it too): Windows refuses the rename while
+// the other holds it, so the rename is tried again until the other lets go,
+// within a bounded time. Elsewhere nothing waits.
+TEST(OutputFile, ReplacesASideFileThatAnotherHoldsOpenForAMoment) {
+    TempFolder folder;
+    folder.write("ship.bounds", "old");
+    platform::InputFile reader;
+    ASSERT_TRUE(reader.open(folder.file("ship.bounds")));
+    platform::OutputFile out;
+    ASSERT_TRUE(out.open(folder.file("ship.bounds")));
+    ASSERT_TRUE(out.write("new", 3));
+    std::thread letGo([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.close();
+    });
+    const bool closed = out.close();
+    letGo.join();
+    EXPECT_TRUE(closed) << out.failure();
+    EXPECT_EQ(folder.read("ship.bounds"), "new");
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"ship.bounds"});
 }
 
 TEST(OutputFile, SideFileNotClosedIsDiscarded) {

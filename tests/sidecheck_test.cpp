@@ -38,7 +38,10 @@ std::map<std::string, std::string> snapshot(const TempFolder& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
         const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_directory() ? "<folder>" : entry.is_regular_file() ? folder.read(name) : "<other>";
+        entries[name] = entry.is_symlink()        ? "<link>"
+                        : entry.is_directory()    ? "<folder>"
+                        : entry.is_regular_file() ? folder.read(name)
+                                                  : "<other>";
     }
     return entries;
 }
@@ -145,8 +148,17 @@ TEST(Sidecheck, AgreesWithBothToolsOnEveryKindOfModel) {
     const std::vector<std::string> expected = runBothTools(folder.path());
     ASSERT_TRUE(folder.exists("LOUD.bounds") && folder.exists("LOUD.tag"));
 
-    const Check check = runSidecheck(folder);
+    Check check = runSidecheck(folder);
     EXPECT_EQ(check.run.exitCode, 1) << check.run.out << check.run.err;
+    // Each refused line adds the reason in plain words to the tool's own
+    // (their words are tested by name below).
+    for (std::size_t i = 0; i < std::min(check.lines.size(), expected.size()); ++i) {
+        std::string& line = check.lines[i];
+        if (startsWith(expected[i], "refused ") && startsWith(line, expected[i] + ": ") &&
+            line.size() > expected[i].size() + 2) {
+            line = expected[i];
+        }
+    }
     EXPECT_EQ(check.lines, expected);
     const int checked = static_cast<int>(models.size()) + 1;
     const int refusals = static_cast<int>(std::count_if(
@@ -238,22 +250,29 @@ void plantProblems(PlantedTree& tree) {
     root.write(at("c.tag"), "");
     fs::remove(root.file(at("deleted.md3")));
     root.write(at(".ghost.tag.4711.0a1b2c3d.tmp"), "a run that died");
+    root.write(at(".preview.html.4711.0a1b2c3d.tmp"), "a sideview that died");
     tree.problems = {
-        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
-        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
-        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
-        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
+        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: "
+        "version 14, not 15",
+        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!: "
+        "the tags run past the end of the file",
+        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file: "
+        "its tags run past the end of the file",
+        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file: "
+        "its tag offset is negative (-112)",
         "stale assets/props/ship.tag",
         "missing assets/props/crate.bounds",
         "unexpected assets/props/version14.bounds",
         "unexpected assets/props/negative_tag_offset.tag",
-        "stale assets/props/tags_past_end.tag",
+        // Not the empty file that attachgen leaves for this model.
+        "unexpected assets/props/tags_past_end.tag",
         "stale assets/props/a.bounds",
         "blocked assets/props/b.tag: a folder is in the way",
         "stale assets/props/c.tag",
         "orphan assets/props/deleted.bounds",
         "orphan assets/props/deleted.tag",
         "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
+        "leftover assets/props/.preview.html.4711.0a1b2c3d.tmp",
     };
     std::sort(tree.problems.begin(), tree.problems.end());
 }
@@ -272,12 +291,12 @@ TEST(Sidecheck, NamesEveryProblemInANestedFolderByItsPath) {
     EXPECT_EQ(std::count(check.lines.begin(), check.lines.end(), "ok assets/props/untouched.md3"), 1);
     // 10 models, of which top and untouched have nothing wrong, in three
     // folders: assets, assets/props and the folder named b.tag.
-    EXPECT_EQ(check.summary, summary(10, 2, {1, 4, 2, 4, 0, 1, 2, 1}, 3));
+    EXPECT_EQ(check.summary, summary(10, 2, {1, 3, 3, 4, 0, 1, 2, 2}, 3));
 }
 
 // --update makes exactly the missing and stale side files, as the tools
-// would, and touches nothing else; its exit status is that of the check
-// after it.
+// would, and touches nothing else: nothing for a model a tool refuses; its
+// exit status is that of the check after it.
 TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     PlantedTree tree;
     plantProblems(tree);
@@ -296,8 +315,7 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     }
     std::sort(wrote.begin(), wrote.end());
     EXPECT_EQ(wrote, (std::vector<std::string>{"wrote assets/props/a.bounds", "wrote assets/props/c.tag",
-                                               "wrote assets/props/crate.bounds", "wrote assets/props/ship.tag",
-                                               "wrote assets/props/tags_past_end.tag"}));
+                                               "wrote assets/props/crate.bounds", "wrote assets/props/ship.tag"}));
     for (const auto& [path, bytes] : tree.untouched) {
         EXPECT_EQ(root.read(path), bytes) << path;
         EXPECT_EQ(mtime(path), before[path]) << path;
@@ -308,20 +326,12 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     for (const std::string& line : after.lines) {
         if (!startsWith(line, "ok ")) left.push_back(line);
     }
-    EXPECT_EQ(left,
-              (std::vector<std::string>{
-                  "blocked assets/props/b.tag: a folder is in the way",
-                  "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
-                  "orphan assets/props/deleted.bounds",
-                  "orphan assets/props/deleted.tag",
-                  "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file",
-                  "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file",
-                  "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!",
-                  "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!",
-                  "unexpected assets/props/negative_tag_offset.tag",
-                  "unexpected assets/props/version14.bounds",
-              }));
-    EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), "");
+    std::vector<std::string> expected;
+    for (const std::string& line : tree.problems) {
+        if (!startsWith(line, "stale ") && !startsWith(line, "missing ")) expected.push_back(line);
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), root.read("assets/props/negative_tag_offset.tag"));
 }
 
 // Two models whose side files share a name where letter case counts: both
@@ -353,7 +363,7 @@ TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {
     const Check check = runSidecheck(root);
     EXPECT_EQ(check.run.exitCode, 1);
     const std::string stem = longName.substr(0, longName.size() - 3);
-    EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: its name is too long to write",
+    EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: the path is too long",
                                                      "blocked pipe.tag: a FIFO or device is in the way"}));
 }
 
@@ -407,6 +417,175 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "sidecheck: cannot read tree/locked: the folder cannot be read\n");
+}
+
+// No name can forge a line: a name that holds a line end, a tab, an escape,
+// a quote, a backslash, bytes that are not UTF-8 or a direction override is
+// printed quoted, with escapes (the form's own table: quoted_name_test), so
+// that every line of the report stands for one thing found.
+TEST(Sidecheck, NamesThatCouldForgeALineArePrintedQuoted) {
+    const bool native = isNativeTool("sidecheck");
+    // Within quotes, the Windows program's folder separator is "\\".
+    const std::string separator = native ? "/" : "\\\\";
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string shown;  // the folder within quotes
+        bool windows;       // a name Windows allows
+    };
+    const Case cases[] = {
+        {"line ends", "x\nok t\\ship.md3\nz", "x\\nok t\\\\ship.md3\\nz", false},
+        {"a tab and an escape", "a\tb\x1b[2J", "a\\tb\\033[2J", false},
+        {"a quote", "say \"", "say \\\"", false},
+        {"bytes that are not UTF-8", "bad\xFF", "bad\\377", false},
+        {"a right-to-left override", "a\xE2\x80\xAEz", "a\\u202Ez", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.windows && !native) continue;
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        fs::create_directory(root.file(c.folder));
+        root.write(c.folder + "/ship.md3", buildModel(sampleShip()).bytes);
+        const auto quoted = [&](const std::string& name) { return "\"" + c.shown + separator + name + "\""; };
+        const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, {c.folder});
+        EXPECT_EQ(withoutCarriageReturns(check.out), "missing " + quoted("ship.bounds") + "\nmissing " +
+                                                         quoted("ship.tag") + "\n" + summary(1, 0, {2}) + "\n");
+        const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update", c.folder});
+        EXPECT_EQ(withoutCarriageReturns(update.out), "wrote " + quoted("ship.bounds") + "\nwrote " +
+                                                          quoted("ship.tag") + "\nok " + quoted("ship.md3") + "\n" +
+                                                          summary(1, 1, {}) + "\n");
+        const ToolRun missing = runTool("sidecheck", root.path(), Streams::Separate, {c.folder + "/none"});
+        EXPECT_EQ(withoutCarriageReturns(missing.err).find("\n"), missing.err.find("\n")) << missing.err;
+    }
+}
+
+// A model that a tool refuses gets one line for that tool: its own words and
+// the reason in plain words. Nothing else is said about that tool's side file
+// when it is what the tool leaves (attachgen's empty tag file, or none),
+// --update writes nothing for it, and sideview says the same.
+TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
+    TempFolder root;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    root.write("empty.md3", "");
+    fs::create_directory(root.file("folder.md3"));
+    std::string text;
+    while (text.size() < 300) text += "This is a text file, not a model. ";
+    root.write("zz_broken.md3", text);
+    std::string version14 = ship;
+    putInt32(version14, offsets::kVersion, 14);
+    root.write("version14.md3", version14);
+    root.write("truncated.md3", ship.substr(0, ship.size() - 8));
+    runBothTools(root.path());
+    ASSERT_TRUE(root.exists("zz_broken.tag"));
+    ASSERT_EQ(root.read("zz_broken.tag"), "");
+
+    const std::vector<std::string> expected = {
+        "refused empty.md3 (attachgen): Failed to load md3: the file is empty",
+        "refused empty.md3 (extentgen): Failed to load md3: the file is empty",
+        "refused folder.md3 (attachgen): Failed to load md3: it is a folder",
+        "refused folder.md3 (extentgen): Unable to find the file:folder.md3!: it is a folder",
+        "refused truncated.md3 (extentgen): Truncated or corrupt file:truncated.md3!: "
+        "a surface's vertices run past the end of the file",
+        "refused version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: version 14, not 15",
+        "refused zz_broken.md3 (attachgen): Failed to write tag file: its tags run past the end of the file",
+        "refused zz_broken.md3 (extentgen): Invalid file format (Version not 15):zz_broken.md3!: "
+        "not an MD3 model (no IDP3 at its start)",
+    };
+    const Check check = runSidecheck(root);
+    EXPECT_EQ(check.lines, expected);
+    EXPECT_EQ(check.summary, summary(5, 0, {0, 0, 0, 8}));
+
+    // --update has nothing to make: the folder stays as it is.
+    const Check update = runSidecheck(root, {"--update"});
+    EXPECT_EQ(update.lines, expected);
+
+    const ToolRun page = runTool("sideview", root.path());
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    const std::string html = root.read("preview.html");
+    EXPECT_NE(html.find("zz_broken.tag</span>: none: refused: its tags run past the end of the file"),
+              std::string::npos);
+    EXPECT_NE(html.find("refuses this model: <span class=\"n\">Failed to load md3</span>: the file is empty"),
+              std::string::npos);
+    EXPECT_EQ(html.find("zz_broken.tag</span>: current"), std::string::npos);
+}
+
+// A link at a side file's name that leads to no file (dangling, or a loop)
+// is no side file: it is missing, and --update replaces the link with the
+// file, as the tools do; what it pointed at is never touched.
+TEST(Sidecheck, UpdateReplacesALinkAtASideFilesNameAsTheToolsDo) {
+    // Under wine a Linux link that leads nowhere is an entry that no Windows
+    // call can look at or find, to the tools and sidecheck alike; on Windows
+    // itself a link is a reparse point, which both replace.
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "wine cannot show a Windows program a link that leads nowhere";
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    runBothTools(root.path());
+    const std::string bounds = root.read("ship.bounds");
+    const std::string tag = root.read("ship.tag");
+    fs::remove(root.file("ship.bounds"));
+    fs::remove(root.file("ship.tag"));
+    fs::create_symlink("nowhere", root.file("ship.bounds"));
+    fs::create_symlink("ship.tag", root.file("ship.tag"));
+
+    const ToolRun check = runTool("sidecheck", root.path());
+    EXPECT_EQ(withoutCarriageReturns(check.out).rfind("missing ship.bounds\nmissing ship.tag\n", 0), 0u) << check.out;
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update"});
+    EXPECT_EQ(withoutCarriageReturns(update.out).rfind("wrote ship.bounds\nwrote ship.tag\nok ship.md3\n", 0), 0u)
+        << update.out << update.err;
+    EXPECT_FALSE(fs::is_symlink(root.file("ship.bounds")));
+    EXPECT_FALSE(fs::is_symlink(root.file("ship.tag")));
+    EXPECT_EQ(root.read("ship.bounds"), bounds);
+    EXPECT_EQ(root.read("ship.tag"), tag);
+    EXPECT_FALSE(root.exists("nowhere"));
+}
+
+// One folder named twice, in two spellings or as a path and a folder below
+// another, is checked once.
+TEST(Sidecheck, FolderNamedTwiceIsCheckedOnce) {
+    TempFolder root;
+    root.write("a.md3", buildModel(sampleShip()).bytes);
+    fs::create_directory(root.file("sub"));
+    root.write("sub/b.md3", buildModel(sampleCrate()).bytes);
+    runBothTools(root.path());
+    runBothTools(root.file("sub"));
+    struct Case {
+        std::vector<std::string> arguments;
+        int models;
+        int folders;
+    };
+    const Case cases[] = {
+        {{"-r", ".", "sub"}, 2, 2},
+        {{"sub", "sub/"}, 1, 1},
+        {{"sub", "./sub", "sub/."}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Check check = runSidecheck(root, c.arguments);
+        EXPECT_EQ(check.run.exitCode, 0) << check.run.out << check.run.err;
+        EXPECT_EQ(check.lines.size(), static_cast<std::size_t>(c.models));
+        EXPECT_EQ(check.summary, summary(c.models, c.models, {}, c.folders));
+    }
+    const ToolRun view = runTool("sideview", root.path(), Streams::Separate, {"-r", ".", "sub"});
+    EXPECT_EQ(withoutCarriageReturns(view.out), "wrote preview.html: 2 models\n") << view.err;
+}
+
+// A write that fails says why: a read-only side file, or the system's own
+// reason; a path longer than the system allows is named so.
+TEST(Sidecheck, SaysTrulyWhyItCannotWriteOrRead) {
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write("ship.bounds", "stale");
+    ASSERT_EQ(chmod(root.file("ship.bounds").c_str(), 0444), 0);
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update"});
+    EXPECT_NE(withSlashes(update.err).find("sidecheck: cannot write ship.bounds: read-only\n"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(root.read("ship.bounds"), "stale");
+
+    if (!isNativeTool("sidecheck")) return;
+    const std::string tooLong(5000, 'd');
+    const Check check = runSidecheck(root, {tooLong});
+    EXPECT_EQ(check.run.exitCode, 2);
+    EXPECT_EQ(check.run.err, "sidecheck: cannot read " + tooLong + ": the path is too long\n");
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/model.h"
+#include "platform/directory_search.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
 #include "sidecheck/side_check.h"
+#include "sidefile/quoted_name.h"
 #include "sideview/html_text.h"
 #include "sideview/page.h"
 #include "sideview/views.h"
@@ -53,6 +57,8 @@ TEST(SideviewText, HostileNamesBecomeText) {
         {"a sequence cut short before a letter", "\xE2\x82z", r + r + "z"},
         {"control characters", std::string("a\0b\x01\x1F\x7F", 6), "a" + r + "b" + r + r + r},
         {"a C1 control character", "\xC2\x85", r},
+        {"a right-to-left override, shown", "ship\xE2\x80\xAEsdnuob", "ship\\u202Esdnuob"},
+        {"a direction isolate and a mark, shown", "\xE2\x81\xA6x\xE2\x80\x8F", "\\u2066x\\u200F"},
         {"text that is fine", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x99\x82 tag_head",
          "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x99\x82 tag_head"},
         {"the largest character", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
@@ -98,6 +104,13 @@ TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
             const auto byte = static_cast<unsigned char>(input[i]);
             const bool c1 = byte == 0xC2 && i + 1 < input.size() && static_cast<unsigned char>(input[i + 1]) <= 0x9F;
             if (byte < 0x20 || c1) plain = false;
+            // A character that turns the direction of text is shown as
+            // \uXXXX.
+            char32_t value = 0;
+            std::size_t length = 0;
+            if (platform::decodeCharacter(input, i, value, length) && sidefile::isDirectionControl(value)) {
+                plain = false;
+            }
         }
         if (plain) {
             ASSERT_EQ(text, input) << testing::PrintToString(input);
@@ -363,6 +376,46 @@ TEST(SideviewPage, HostileNamesInsideAModelStayText) {
     }
     EXPECT_EQ(occurrences(page, "<script"), 0u);
     EXPECT_EQ(occurrences(page, "<svg class=\"v\""), 3u);
+}
+
+// A file name cannot turn the words around it (a right-to-left override
+// shows as \u202E), and every element that shows a file's name isolates it
+// and lets it wrap, so a long name stays within the window.
+TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
+    const std::string turning = "a\xE2\x80\xAEz.md3";
+    // Long, yet within the path limit of Windows below a temporary folder.
+    const std::string longName = std::string(180, 'l') + ".md3";
+    TempFolder folder;
+    sideview::Page page;
+    std::string html = page.begin({folder.path()}, false, 1, 2);
+    for (const std::string& name : {turning, longName}) {
+        // Through the tools' own files, which take a UTF-8 name on Windows.
+        const std::string bytes = buildModel(sampleCrate()).bytes;
+        platform::OutputFile out;
+        ASSERT_TRUE(out.open(platform::joinPath(folder.path(), name)) && out.write(bytes.data(), bytes.size()) &&
+                    out.close());
+        sidecheck::ModelCheck check;
+        extentgen::Model model;
+        checkOne(folder.path(), name, check, model);
+        html += page.model(name, check, model);
+    }
+    html += page.end();
+    EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
+    EXPECT_EQ(occurrences(html, "\xE2\x80\xAE"), 0u);
+    EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
+    // Each name in an element of class n: the heading, the list's link, the
+    // side files' states, and the marks of what is missing.
+    for (const std::string& stem : {std::string("a\\u202Ez."), std::string(180, 'l') + "."}) {
+        SCOPED_TRACE(stem);
+        const std::string path = sideview::pageText(platform::joinPath(folder.path(), stem + "md3"));
+        EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + path + "</h2>"), 1u);
+        EXPECT_EQ(occurrences(html, "class=\"n\">" + path + "</a>"), 1u);
+        for (const char* side : {"bounds", "tag"}) {
+            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span>: missing"), 1u);
+            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span> missing"), 1u);
+        }
+        EXPECT_EQ(occurrences(html, stem), 7u);
+    }
 }
 
 // The largest section a model can give: many surfaces, tags and triangles,

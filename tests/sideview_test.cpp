@@ -103,7 +103,7 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
              "15):version14.md3!</span>",
              "extentgen refuses this model: <span class=\"n\">Truncated or corrupt file:tags_past_end.md3!</span>",
              "attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>",
-             "version14.bounds</span>: none, as extentgen leaves none for this model</li>",
+             "version14.bounds</span>: none: refused: version 14, not 15</li>",
              // The ship's boxes and tags, as the bounds file has them.
              "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td>-16 -8 0</td><td>16 8 40.5</td>",
          }) {
@@ -118,7 +118,7 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
     }
     EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);
     // The list of models with what is wrong with each.
-    EXPECT_EQ(occurrences(page, "<span class=\"bad\">ship.tag stale</span>"), 1u);
+    EXPECT_EQ(occurrences(page, "<span class=\"bad\"><span class=\"n\">ship.tag</span> stale</span>"), 1u);
     EXPECT_EQ(occurrences(page,
                           "<summary>5 models: 2 refused by a tool, 2 with side files not as the tools would "
                           "leave them</summary>"),
@@ -228,6 +228,42 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
     }
 }
 
+// The page is never written over a model, by any name the system takes for
+// the model's: on Windows a name with dots or spaces at its end, or one that
+// names a stream of the model; on every system a hard link to it.
+TEST(Sideview, NeverWritesThePageOverAModel) {
+    const bool native = isNativeTool("sideview");
+    TempFolder root;
+    const std::string cannon = buildModel(sampleCannon()).bytes;
+    root.write("cannon.md3", cannon);
+    fs::create_hard_link(root.file("cannon.md3"), root.file("linked.html"));
+    struct Case {
+        const char* page;
+        const char* why;
+        bool windowsOnly;
+    };
+    const Case cases[] = {
+        {"cannon.md3.", "the tools would take it for a model", true},
+        {"cannon.md3 ", "the tools would take it for a model", true},
+        {"cannon.md3. . ", "the tools would take it for a model", true},
+        {"cannon.md3:page", "it names a stream of a file (NAME:STREAM)", true},
+        {"linked.html", "it is the model cannon.md3", false},
+    };
+    for (const Case& c : cases) {
+        if (c.windowsOnly && native) continue;
+        SCOPED_TRACE(c.page);
+        const auto before = snapshot(root);
+        const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-o", c.page});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string said = withoutCarriageReturns(run.err);
+        EXPECT_EQ(said.substr(0, said.find('\n')),
+                  "sideview: will not write the page as " + std::string(c.page) + ": " + c.why);
+        EXPECT_EQ(snapshot(root), before);
+        EXPECT_EQ(root.read("cannon.md3"), cannon);
+    }
+}
+
 // A page that cannot be written whole (the disk is full) leaves the earlier
 // page as it was, and no temporary file; the next run replaces it.
 TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
@@ -237,7 +273,11 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
     const ToolRun full = runTool("sideview", root.path(), Streams::Separate, {}, 0, 8192);
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_EQ(full.out, "");
-    EXPECT_EQ(full.err, "sideview: cannot write preview.html\n");
+    // With the system's reason ("File too large").
+    const std::string said = withoutCarriageReturns(full.err);
+    EXPECT_EQ(said.rfind("sideview: cannot write preview.html: ", 0), 0u) << said;
+    EXPECT_GT(said.size(), std::string("sideview: cannot write preview.html: \n").size()) << said;
+    EXPECT_EQ(occurrences(said, "sideview: "), 1u) << said;
     EXPECT_EQ(root.read("preview.html"), "the earlier page");
     EXPECT_EQ(root.list(), (std::vector<std::string>{"a.md3", "b.md3", "c.md3", "preview.html"}));
 

@@ -65,7 +65,7 @@ template <typename Work>
 ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work work) {
     ToolResult result;
     md3::MemorySource source(bytes.data(), bytes.size());
-    result.outcome = work(name, &source);
+    result.outcome = work(name, md3::ModelFile{&source, std::string()});
     const sidefile::Outcome& o = result.outcome;
     result.sideFileExists = o.leavesSideFile;
     result.sideFile.assign(o.bytes.begin(), o.bytes.end());
@@ -226,7 +226,7 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
 
 ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
     extentgen::Model model;
-    ToolResult result = outcomeOf(bytes, name, [&model](const std::string& n, md3::ByteSource* source) {
+    ToolResult result = outcomeOf(bytes, name, [&model](const std::string& n, const md3::ModelFile& source) {
         return extentgen::boundsOutcome(n, source, &model);
     });
     const bool loaded = result.sideFileExists;
@@ -264,6 +264,9 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
     if (!loaded) settled.push_back("Failed to load md3");
     if (result.err != settled) result.faults.push_back("the lines on standard error are not the settled ones");
     if (loaded == !result.outcome.refusal.empty()) result.faults.push_back("the refusal does not match the outcome");
+    if (result.outcome.refusal.empty() != result.outcome.reason.empty()) {
+        result.faults.push_back("a refusal without its reason in plain words, or a reason without a refusal");
+    }
 
     // Whether it loaded at all: as the layout rules say, unless memory ran out.
     const bool outOfMemory = result.err.size() > 1 && result.err[1].rfind("Not enough memory", 0) == 0;
@@ -320,6 +323,9 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
     if (!result.err.empty()) result.faults.push_back("the tag tool printed on standard error");
     if (result.accepted == !result.outcome.refusal.empty()) {
         result.faults.push_back("the refusal does not match the outcome");
+    }
+    if (result.outcome.refusal.empty() != result.outcome.reason.empty()) {
+        result.faults.push_back("a refusal without its reason in plain words, or a reason without a refusal");
     }
 
     const bool fileExpected = expected.outcome == TagOutcome::Written || expected.outcome == TagOutcome::Unreadable;

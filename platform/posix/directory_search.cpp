@@ -84,4 +84,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool isFolderSeparator(char c) { return c == '/'; }
+
 }  // namespace platform

@@ -6,19 +6,36 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
+namespace {
+
+// The system's reason for the error `code`, as a user reads it.
+std::string systemReason(int code) {
+    if (code == ENAMETOOLONG) return "the path is too long";
+    return std::strerror(code);
+}
+
+}  // namespace
 
 InputFile::~InputFile() { close(); }
 
 bool InputFile::open(const std::string& path) {
     close();
+    failure_.clear();
     // O_NONBLOCK keeps the open of a FIFO without a writer from blocking; the
     // regular-file check then turns every other kind of entry away.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failure_ = systemReason(errno);
+        return false;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        failure_ = fstat(fd, &st) != 0   ? systemReason(errno)
+                   : S_ISDIR(st.st_mode) ? "it is a folder"
+                                         : "it is a FIFO or device, not a file";
         ::close(fd);
         return false;
     }
@@ -51,13 +68,24 @@ bool OutputFile::replaceable(const std::string& path) {
     keptMode_ = -1;
     keptGroup_ = -1;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        noteFailure(systemReason(errno));
+        return false;
+    }
     // A link is replaced, whatever it points at. Any other entry that is not
     // a file (a directory, a FIFO, a device) is left alone, and so is a file
     // that its owner may not write: read-only for every user, root included,
     // as a read-only file is on Windows.
     if (S_ISLNK(st.st_mode)) return true;
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        noteFailure(S_ISDIR(st.st_mode) ? "a folder is in the way" : "a FIFO or device is in the way");
+        return false;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        noteFailure("read-only");
+        return false;
+    }
     keptMode_ = static_cast<long>(st.st_mode & 0777);
     keptGroup_ = static_cast<long>(st.st_gid);
     return true;
@@ -78,7 +106,10 @@ bool OutputFile::createTemporary() {
         temporary_ = nextTemporaryName();
         const int fd = ::open(temporary_.c_str(), kFlags, 0666);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) break;
+        if (fd < 0) {
+            noteFailure(systemReason(errno));
+            break;
+        }
         if (keptMode_ >= 0) {
             // Where this process may not give the file that group (it is no
             // member of it), the file keeps the one it was made with.
@@ -92,6 +123,7 @@ bool OutputFile::createTemporary() {
         fd_ = fd;
         return true;
     }
+    noteFailure("no free name for its temporary file");
     temporary_.clear();
     return false;
 }
@@ -113,18 +145,37 @@ std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes
     for (;;) {
         ssize_t put = ::write(fd_, source, bytes);
         if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) noteFailure(put < 0 ? systemReason(errno) : "the system took no bytes");
         return put > 0 ? static_cast<std::size_t>(put) : 0;
     }
 }
 
 bool OutputFile::closeHandle() {
     const bool ok = ::close(fd_) == 0;
+    if (!ok) noteFailure(systemReason(errno));
     fd_ = -1;
     return ok;
 }
 
 void OutputFile::removeTemporary() { unlink(temporary_.c_str()); }
 
-bool OutputFile::replaceTarget() { return rename(temporary_.c_str(), path_.c_str()) == 0; }
+bool OutputFile::replaceTarget() {
+    if (rename(temporary_.c_str(), path_.c_str()) == 0) return true;
+    noteFailure(systemReason(errno));
+    return false;
+}
+
+bool identityOf(const std::string& path, FileIdentity& identity) {
+    struct stat st;
+    if (stat(path.empty() ? "." : path.c_str(), &st) != 0) return false;
+    identity.volume = static_cast<std::uint64_t>(st.st_dev);
+    identity.index = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool nameTheSystemUses(const std::string& path, std::string& name, std::string&) {
+    name = path;
+    return true;
+}
 
 }  // namespace platform

@@ -110,4 +110,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + (slashes ? "/" : "\\") + name;
 }
 
+bool isFolderSeparator(char c) { return c == '/' || c == '\\'; }
+
 }  // namespace platform

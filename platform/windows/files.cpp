@@ -17,6 +17,43 @@ OVERLAPPED at(std::int64_t position) {
     return where;
 }
 
+// The system's reason for the error `code`, as a user reads it.
+std::string systemReason(DWORD code) {
+    if (code == ERROR_FILENAME_EXCED_RANGE) return "the path is too long";
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 && text != nullptr ? utf8Name(text) : std::string();
+    if (text != nullptr) LocalFree(text);
+    // The system's text ends in a full stop and a line end.
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? "system error " + std::to_string(code) : reason;
+}
+
+// True for the errors of a rename whose target another process holds open
+// or is replacing at that moment: they pass once it lets go.
+bool heldByAnother(DWORD code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// True when the entry `name` itself is a link (a reparse point), as the
+// folder's listing has it: also for a link whose target is missing or loops.
+bool isLinkEntry(const std::wstring& name) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// How long a rename is tried again while another process holds its target.
+constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
+constexpr DWORD kRenamePauseMilliseconds = 10;
+
 }  // namespace
 
 InputFile::~InputFile() { close(); }
@@ -26,15 +63,27 @@ bool InputFile::open(const std::string& path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open; the
     // checks below turn away devices (CON, NUL, ports) and anything else that
     // is not a file on disk, so that no read can wait for input.
+    failure_.clear();
     std::wstring name;
-    if (!wideName(path, name)) return false;
+    if (!wideName(path, name)) {
+        failure_ = "no file can have this name";
+        return false;
+    }
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        failure_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? "it is a folder"
+                       : systemReason(error);
+        return false;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     LARGE_INTEGER size;
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(handle, &size)) {
+        failure_ = GetFileType(handle) != FILE_TYPE_DISK ? "it is a device, not a file" : "it is a folder";
         CloseHandle(handle);
         return false;
     }
@@ -64,16 +113,32 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
 
 bool OutputFile::replaceable(const std::string& path) {
     std::wstring name;
-    if (!wideName(path, name)) return false;
+    if (!wideName(path, name)) {
+        noteFailure("no file can have this name");
+        return false;
+    }
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        // A dangling or looping link has no attributes to give; it is
+        // replaced like any other link.
+        if (isLinkEntry(name)) return true;
+        noteFailure(systemReason(error));
+        return false;
     }
     // A link is replaced, whatever it points at; a directory or a read-only
     // file is left alone, as a writer of the name itself would have to.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        noteFailure("a folder is in the way");
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        noteFailure("read-only");
+        return false;
+    }
+    return true;
 }
 
 unsigned long OutputFile::processId() { return GetCurrentProcessId(); }
@@ -87,10 +152,14 @@ bool OutputFile::createTemporary() {
         HANDLE handle =
             CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (handle == INVALID_HANDLE_VALUE) break;
+        if (handle == INVALID_HANDLE_VALUE) {
+            noteFailure(systemReason(GetLastError()));
+            break;
+        }
         handle_ = handle;
         return true;
     }
+    noteFailure("no free name for its temporary file");
     temporary_.clear();
     return false;
 }
@@ -101,6 +170,7 @@ PathKind pathKind(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
+        if (isLinkEntry(name)) return PathKind::Link;
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::Nothing;
         return error == ERROR_FILENAME_EXCED_RANGE ? PathKind::NameTooLong : PathKind::Unknown;
     }
@@ -112,12 +182,17 @@ bool OutputFile::isOpen() const { return handle_ != nullptr; }
 
 std::size_t OutputFile::writeSome(const unsigned char* source, std::size_t bytes) {
     DWORD put = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle_), source, static_cast<DWORD>(bytes), &put, nullptr)) return 0;
+    if (!WriteFile(static_cast<HANDLE>(handle_), source, static_cast<DWORD>(bytes), &put, nullptr)) {
+        noteFailure(systemReason(GetLastError()));
+        return 0;
+    }
+    if (put == 0) noteFailure("the system took no bytes");
     return put;
 }
 
 bool OutputFile::closeHandle() {
     const bool ok = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
+    if (!ok) noteFailure(systemReason(GetLastError()));
     handle_ = nullptr;
     return ok;
 }
@@ -129,8 +204,66 @@ void OutputFile::removeTemporary() {
 
 bool OutputFile::replaceTarget() {
     std::wstring from, to;
-    return wideName(temporary_, from) && wideName(path_, to) &&
-           MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!wideName(temporary_, from) || !wideName(path_, to)) {
+        noteFailure("no file can have this name");
+        return false;
+    }
+    // Windows refuses to replace a file that another process holds open
+    // (reading it, or replacing it at that moment itself): the rename is
+    // tried again for a while, as the other lets go within moments.
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+        const DWORD error = GetLastError();
+        if (!heldByAnother(error) || GetTickCount64() - start >= kRenameRetryMilliseconds) {
+            noteFailure(systemReason(error));
+            return false;
+        }
+        Sleep(kRenamePauseMilliseconds);
+    }
+}
+
+bool identityOf(const std::string& path, FileIdentity& identity) {
+    std::wstring name;
+    if (!wideName(path.empty() ? std::string(".") : path, name)) return false;
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too; no access is asked for.
+    HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!ok) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+bool nameTheSystemUses(const std::string& path, std::string& name, std::string& why) {
+    // A colon past a drive letter ("C:") names a stream of a file.
+    const std::size_t colon = path.find(':', 2);
+    if (colon != std::string::npos || (path.size() > 1 && path[1] != ':' && path.find(':') != std::string::npos)) {
+        why = "it names a stream of a file (NAME:STREAM)";
+        return false;
+    }
+    std::wstring wide;
+    if (!wideName(path, wide)) {
+        why = "no file can have this name";
+        return false;
+    }
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(needed + 1, L'\0');
+    const DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide.c_str(), needed + 1, &full[0], nullptr);
+    if (length == 0 || length > needed) {
+        why = systemReason(GetLastError());
+        return false;
+    }
+    full.resize(length);
+    // The system drops the dots and spaces at the end of a name when it
+    // makes the file, whether or not this call did already.
+    while (!full.empty() && (full.back() == L'.' || full.back() == L' ')) full.pop_back();
+    name = utf8Name(full.c_str());
+    return true;
 }
 
 }  // namespace platform

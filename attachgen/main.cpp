@@ -7,7 +7,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
 #include "platform/key_wait.h"
-#include "sidefile/outcome.h"
+#include "platform/side_file_output.h"
 
 int main() {
     platform::prepareStandardStreams();
@@ -25,7 +25,7 @@ int main() {
         // tag file that is a link to the model can be replaced only then.
         const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.openModel(found));
         model.close();
-        sidefile::carryOut(outcome);
+        platform::carryOut(outcome);
     } while (search.next(found));
     search.end();
 

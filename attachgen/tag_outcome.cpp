@@ -75,9 +75,12 @@ sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file
     if (content == TagFileContent::None) {
         outcome.lines.push_back(failed);
     } else {
-        outcome.leavesSideFile = true;
-        outcome.whole = content == TagFileContent::Whole;
-        if (outcome.whole) outcome.bytes = sidefile::tagFileBytes(tagFile);
+        if (content == TagFileContent::Whole) {
+            outcome.action = sidefile::SideFileAction::Write;
+            outcome.bytes = sidefile::tagFileBytes(tagFile);
+        } else {
+            outcome.action = sidefile::SideFileAction::WriteEmptyAndFail;
+        }
         outcome.written = sidefile::outLine("Tag file created successfully");
         outcome.notWritten = failed;
     }

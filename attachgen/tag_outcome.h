@@ -2,7 +2,7 @@
 // and make its tag file and the lines that report it. Of the model only the
 // 108-byte header and the tag records at its ofsTags are read; its magic and
 // version are not examined. Nothing is printed or written here (see
-// sidefile::carryOut).
+// platform::carryOut).
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "extentgen/bounds_file.h"
 #include "extentgen/md3_loader.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 #include "sidefile/records.h"
 #include "sidefile/side_file_writer.h"
 
@@ -22,12 +22,12 @@ sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& f
         if (!line.empty()) outcome.lines.push_back(sidefile::errLine(line));
         outcome.lines.push_back(sidefile::errLine("Failed to load md3"));
         // The same words, with the name as reports print it.
-        const std::string words = failureLine(failure, sidefile::quotedName(name));
+        const std::string words = failureLine(failure, platform::quotedName(name));
         outcome.refusal = words.empty() ? "Failed to load md3" : words;
         outcome.reason = file.bytes == nullptr ? file.failure : loader.reason();
     } else {
         const sidefile::BoundsFile records = boundsFileOf(model);
-        outcome.leavesSideFile = true;
+        outcome.action = sidefile::SideFileAction::Write;
         outcome.sideFile = sidefile::sideFileName(name, "bounds");
         outcome.lines.push_back(sidefile::errLine("Writing bounds File:" + outcome.sideFile));
         outcome.bytes = sidefile::boundsFileBytes(records);

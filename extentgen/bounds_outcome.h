@@ -1,6 +1,6 @@
 // extentgen's work on one model: load it, and make its bounds file and the
 // lines that report it. Nothing is printed or written here (see
-// sidefile::carryOut).
+// platform::carryOut).
 #pragma once
 
 #include <string>

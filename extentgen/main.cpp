@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
-#include "sidefile/outcome.h"
+#include "platform/side_file_output.h"
 
 int main() {
     platform::prepareStandardStreams();
@@ -23,7 +23,7 @@ int main() {
         // The model is closed before its bounds file is written.
         const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.openModel(found));
         model.close();
-        sidefile::carryOut(outcome);
+        platform::carryOut(outcome);
     } while (search.next(found));
     search.end();
     return 0;

@@ -10,11 +10,12 @@
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "sidecheck/command_line.h"
-#include "sidecheck/progress.h"
-#include "sidecheck/side_check.h"
-#include "sidecheck/tree_walk.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
+#include "platform/side_file_output.h"
+#include "tree/command_line.h"
+#include "tree/progress.h"
+#include "tree/side_check.h"
+#include "tree/tree_walk.h"
 
 namespace {
 
@@ -94,34 +95,33 @@ int usageError(const std::string& message) {
 
 // Walks the paths; false, with the line that says why printed, when that
 // cannot be done or finds no model.
-bool walk(const std::vector<std::string>& paths, bool recursive, sidecheck::Walk& walk) {
-    walk = sidecheck::walkTree(paths, recursive);
-    const std::string problem = sidecheck::walkProblem(walk, paths, recursive);
+bool walk(const std::vector<std::string>& paths, bool recursive, tree::Walk& walk) {
+    walk = tree::walkTree(paths, recursive);
+    const std::string problem = tree::walkProblem(walk, paths, recursive);
     if (problem.empty()) return true;
     cannotCheck(problem);
     return false;
 }
 
 // Makes every missing or stale side file as the tool would, one line for each.
-void update(const sidecheck::Walk& walk) {
-    sidecheck::Progress progress("sidecheck: updating", sidecheck::modelCount(walk));
-    for (const sidecheck::ModelFolder& folder : walk.folders) {
-        sidecheck::checkFolder(folder, [&progress](sidecheck::ModelCheck& model, extentgen::Model&) {
+void update(const tree::Walk& walk) {
+    tree::Progress progress("sidecheck: updating", tree::modelCount(walk));
+    for (const tree::ModelFolder& folder : walk.folders) {
+        tree::checkFolder(folder, [&progress](tree::ModelCheck& model) {
             progress.step();
             for (const auto& [side, outcome] :
                  {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
-                const bool outOfDate =
-                    side->state == sidecheck::SideState::Missing || side->state == sidecheck::SideState::Stale;
+                const bool outOfDate = side->state == tree::SideState::Missing || side->state == tree::SideState::Stale;
                 // A model that the tool refuses gets nothing: the game
                 // has no use for what the tool would leave.
-                if (!outOfDate || !outcome->leavesSideFile || !outcome->refusal.empty()) continue;
+                if (!outOfDate || outcome->refused()) continue;
                 progress.hide();
-                const std::string shown = sidefile::quotedName(side->path);
-                platform::OutputFile out;
-                if (out.open(side->path) && out.write(outcome->bytes.data(), outcome->bytes.size()) && out.close()) {
+                const std::string shown = platform::quotedName(side->path);
+                std::string failure;
+                if (platform::writeSideFile(side->path, outcome->bytes, &failure) == platform::SideFileWrite::Written) {
                     platform::printOut("wrote " + shown);
                 } else {
-                    platform::printErr("sidecheck: cannot write " + shown + ": " + out.failure());
+                    platform::printErr("sidecheck: cannot write " + shown + ": " + failure);
                 }
             }
         });
@@ -132,9 +132,9 @@ void update(const sidecheck::Walk& walk) {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    sidecheck::CommandLine line;
+    tree::CommandLine line;
     std::string error;
-    if (!sidecheck::readCommandLine(platform::commandLineArguments(argc, argv), {{{"--update"}, ""}}, line, error)) {
+    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), {{{"--update"}, ""}}, line, error)) {
         return usageError(error);
     }
     if (line.help) {
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const bool recursive = line.recursive;
     const bool updating = line.own.count("--update") != 0;
 
-    sidecheck::Walk found;
+    tree::Walk found;
     if (!walk(paths, recursive, found)) return kCannotCheck;
     if (updating) {
         update(found);
@@ -153,17 +153,17 @@ int main(int argc, char** argv) {
         if (!walk(paths, recursive, found)) return kCannotCheck;
     }
 
-    sidecheck::Tally tally;
+    tree::Tally tally;
     {
-        sidecheck::Progress progress("sidecheck: checked", sidecheck::modelCount(found));
-        for (const sidecheck::ModelFolder& folder : found.folders) {
-            const sidecheck::FolderCheck check = sidecheck::checkFolder(
-                folder, [&progress](sidecheck::ModelCheck&, extentgen::Model&) { progress.step(); });
+        tree::Progress progress("sidecheck: checked", tree::modelCount(found));
+        for (const tree::ModelFolder& folder : found.folders) {
+            const tree::FolderCheck check =
+                tree::checkFolder(folder, [&progress](tree::ModelCheck&) { progress.step(); });
             progress.hide();
-            for (const sidecheck::Finding& finding : check.findings) platform::printOut(finding.line);
+            for (const tree::Finding& finding : check.findings) platform::printOut(finding.line);
             tally.add(check);
         }
     }
-    platform::printOut(sidecheck::summaryLine(tally));
+    platform::printOut(tree::summaryLine(tally));
     return tally.problemCount() == 0 ? kCurrent : kProblems;
 }

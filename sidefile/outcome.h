@@ -4,7 +4,8 @@
 //
 // Each tool works a model out into an Outcome without touching the console or
 // the disk (extentgen: boundsOutcome, attachgen: tagOutcome). The tool's main
-// then carries it out; sidecheck compares it with what is on disk.
+// then carries it out (platform/side_file_output.h); sidecheck compares it
+// with what is on disk.
 #pragma once
 
 #include <string>
@@ -24,37 +25,44 @@ struct Line {
 inline Line outLine(std::string text) { return {Stream::Out, std::move(text)}; }
 inline Line errLine(std::string text) { return {Stream::Err, std::move(text)}; }
 
+// What a tool does with the side file of a model.
+enum class SideFileAction {
+    None,               // touches none: the model is refused before any side file is made
+    Write,              // replaces the side file whole with `bytes` and reports success
+    WriteEmptyAndFail,  // replaces it with an empty file and reports a failure (attachgen,
+                        // for a model whose tags are not there)
+};
+
 struct Outcome {
     // Printed first, in order.
     std::vector<Line> lines;
 
-    // The side file, when the tool leaves one.
-    bool leavesSideFile = false;
-    std::string sideFile;              // its name, beside the model
-    std::vector<unsigned char> bytes;  // its whole content
-    // Printed once the side file is open, before its bytes go out.
+    SideFileAction action = SideFileAction::None;
+    // The side file, for an action other than None: its name beside the
+    // model, its whole content (none for WriteEmptyAndFail), and the lines
+    // printed once it is open, before its bytes go out.
+    std::string sideFile;
+    std::vector<unsigned char> bytes;
     std::vector<Line> trace;
-    // False when the bytes are what the tool leaves but it reports a failure
-    // all the same: the empty tag file of a model whose tags are not there.
-    bool whole = true;
-    Line written;     // when the side file holds every byte and is whole
-    Line notWritten;  // otherwise, and alone when the side file cannot be opened
+    // The line that ends the report: `written` once the side file of Write
+    // holds every byte; `notWritten` otherwise, and alone when the side file
+    // cannot be opened.
+    Line written;
+    Line notWritten;
 
     // Why this tool gives the model no whole side file, in the tool's own
     // words (its failure line, a name in it as reports print it: see
-    // quoted_name.h); empty when it gives one.
+    // quoted_name.h); empty for Write.
     std::string refusal;
     // The same in plain words, from what reading the model found ("the file
     // is empty", "version 14, not 15"). Reports add it to the tool's words;
     // the tool itself never prints it.
     std::string reason;
-};
 
-// Prints the outcome's lines on the process's standard streams and writes its
-// side file, replacing the one there whole (platform::OutputFile). A side file
-// that cannot be opened gets its failure line alone: no trace, and the file
-// there stays as it was. True when there is no side file to write or every
-// byte of it was written.
-bool carryOut(const Outcome& outcome);
+    // The tool refuses the model: the game gets no side file from it.
+    bool refused() const { return action != SideFileAction::Write; }
+    // A side file is made for it, whole or empty.
+    bool makesSideFile() const { return action != SideFileAction::None; }
+};
 
 }  // namespace sidefile

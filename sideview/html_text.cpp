@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/quoted_name.h"
 #include "platform/unicode.h"
-#include "sidefile/quoted_name.h"
 
 namespace sideview {
 namespace {
@@ -86,7 +86,7 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
         } else if (byte == 0xC2 && data[i + 1] <= 0x9F) {
             out += kReplacement;  // a C1 control character
         } else if (char32_t value = 0;
-                   platform::decodeCharacter(bytes, i, value, decoded) && sidefile::isDirectionControl(value)) {
+                   platform::decodeCharacter(bytes, i, value, decoded) && platform::isDirectionControl(value)) {
             // Shown, not obeyed: it cannot turn the text around it.
             char text[8];
             std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(value));

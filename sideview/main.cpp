@@ -16,14 +16,14 @@
 #include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
-#include "sidecheck/command_line.h"
-#include "sidecheck/progress.h"
-#include "sidecheck/side_check.h"
-#include "sidecheck/tree_walk.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 #include "sidefile/records.h"
 #include "sideview/handover.h"
 #include "sideview/page.h"
+#include "tree/command_line.h"
+#include "tree/progress.h"
+#include "tree/side_check.h"
+#include "tree/tree_walk.h"
 
 namespace {
 
@@ -90,31 +90,27 @@ int usageError(const std::string& message) {
 // page for a model (writing it could replace one), or it is the same file as
 // a model that the page shows (another spelling of its name, a short 8.3
 // name, a hard link).
-std::string whyNotAsPage(const std::string& page, const sidecheck::Walk& found) {
+std::string whyNotAsPage(const std::string& page, const tree::Walk& found) {
     std::string name, why;
     if (!platform::nameTheSystemUses(page, name, why)) return why;
     if (platform::matchesPattern(name, "*.md3")) return "the tools would take it for a model";
     platform::FileIdentity pageFile;
     if (!platform::identityOf(page, pageFile)) return std::string();
-    for (const sidecheck::ModelFolder& folder : found.folders) {
+    for (const tree::ModelFolder& folder : found.folders) {
         for (const std::string& model : folder.models) {
             const std::string path = platform::joinPath(folder.path, model);
             platform::FileIdentity modelFile;
             if (platform::identityOf(path, modelFile) && modelFile == pageFile) {
-                return "it is the model " + sidefile::quotedName(path);
+                return "it is the model " + platform::quotedName(path);
             }
         }
     }
     return std::string();
 }
 
-// One model, checked, on its way to the page.
-struct Checked {
-    std::string name;
-    sidecheck::ModelCheck check;
-    extentgen::Model model;
-};
-using Batch = std::vector<Checked>;
+// Checked models, with the bounds tool's model of each, on their way to the
+// page.
+using Batch = std::vector<tree::ModelCheck>;
 
 // The memory a loaded model holds, about.
 std::size_t heldBy(const extentgen::Model& model) {
@@ -136,10 +132,10 @@ constexpr std::size_t kLargeModel = 16 << 20;
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    sidecheck::CommandLine line;
+    tree::CommandLine line;
     std::string error;
-    if (!sidecheck::readCommandLine(platform::commandLineArguments(argc, argv), {{{"-o", "--output"}, "a file name"}},
-                                    line, error)) {
+    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), {{{"-o", "--output"}, "a file name"}}, line,
+                               error)) {
         return usageError(error);
     }
     if (line.help) {
@@ -150,16 +146,16 @@ int main(int argc, char** argv) {
     const bool recursive = line.recursive;
     std::string page = line.own.count("-o") != 0 ? line.own["-o"] : std::string();
     if (page.empty()) page = kDefaultPage;
-    const std::string shownPage = sidefile::quotedName(page);
+    const std::string shownPage = platform::quotedName(page);
     // The tools take every "*.md3" for a model: a page of that name would be
     // one to them, and writing it could replace a model.
-    const std::string notAsPage = whyNotAsPage(page, sidecheck::Walk());
+    const std::string notAsPage = whyNotAsPage(page, tree::Walk());
     if (!notAsPage.empty()) return usageError("will not write the page as " + shownPage + ": " + notAsPage);
 
-    const sidecheck::Walk found = sidecheck::walkTree(paths, recursive);
-    const std::string problem = sidecheck::walkProblem(found, paths, recursive);
+    const tree::Walk found = tree::walkTree(paths, recursive);
+    const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!problem.empty()) return fail(problem);
-    const std::size_t models = sidecheck::modelCount(found);
+    const std::size_t models = tree::modelCount(found);
     // Nor is the page written over a model it shows, by any of its names.
     const std::string sameAsModel = whyNotAsPage(page, found);
     if (!sameAsModel.empty()) return fail("will not write the page as " + shownPage + ": " + sameAsModel);
@@ -177,29 +173,29 @@ int main(int argc, char** argv) {
     try {
         sideview::readAndDraw<Batch>(
             [&](sideview::Handover<Batch>& handover) {
-                sidecheck::Progress progress("sideview: read", models);
+                tree::Progress progress("sideview: read", models);
                 Batch batch;
                 std::size_t batchBytes = 0;
-                for (const sidecheck::ModelFolder& folder : found.folders) {
-                    sidecheck::checkFolder(folder, [&](sidecheck::ModelCheck& check, extentgen::Model& model) {
+                for (const tree::ModelFolder& folder : found.folders) {
+                    const auto onModel = [&](tree::ModelCheck& check) {
                         progress.step();
-                        const std::size_t bytes = heldBy(model);
+                        const std::size_t bytes = heldBy(check.model);
                         const bool large = bytes > kLargeModel;
                         batchBytes += bytes;
-                        std::string name = check.name;
-                        batch.push_back({std::move(name), std::move(check), std::move(model)});
+                        batch.push_back(std::move(check));
                         if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
                             handover.give(std::move(batch));
                             batch.clear();
                             batchBytes = 0;
                             if (large) handover.waitUntilDrawn();
                         }
-                    });
+                    };
+                    tree::checkFolder(folder, onModel, true);
                 }
                 handover.give(std::move(batch));
             },
             [&html, &write](const Batch& batch) {
-                for (const Checked& model : batch) write(html.model(model.name, model.check, model.model));
+                for (const tree::ModelCheck& check : batch) write(html.model(check));
             });
     } catch (const std::bad_alloc&) {
         return fail("cannot write " + page + ": not enough memory");

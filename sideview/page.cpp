@@ -94,41 +94,41 @@ void appendUnit(std::string& out, double value) {
     appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
 }
 
-std::string sideStateText(const sidecheck::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
+std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
                           bool& problem) {
     problem = true;
     switch (side.state) {
-    case sidecheck::SideState::Current:
+    case tree::SideState::Current:
         problem = false;
-        if (!outcome.refusal.empty()) return "none: refused: " + outcome.reason;
-        return outcome.leavesSideFile ? "current" : std::string("none, as ") + tool + " leaves none for this model";
-    case sidecheck::SideState::Missing:
+        if (outcome.refused()) return "none: refused: " + outcome.reason;
+        return "current";
+    case tree::SideState::Missing:
         return std::string("missing: ") + tool + " would write one";
-    case sidecheck::SideState::Stale:
+    case tree::SideState::Stale:
         return std::string("stale: not what ") + tool + " would write now";
-    case sidecheck::SideState::Unexpected:
+    case tree::SideState::Unexpected:
         return std::string("unexpected: ") + tool + " writes none for this model";
-    case sidecheck::SideState::Blocked:
+    case tree::SideState::Blocked:
         return "blocked: " + side.blockedBy;
-    case sidecheck::SideState::Shared:
+    case tree::SideState::Shared:
         return "shared: another model in this folder has a side file of the same name";
     }
     return "";
 }
 
-const char* stateWord(sidecheck::SideState state) {
+const char* stateWord(tree::SideState state) {
     switch (state) {
-    case sidecheck::SideState::Current:
+    case tree::SideState::Current:
         return "";
-    case sidecheck::SideState::Missing:
+    case tree::SideState::Missing:
         return "missing";
-    case sidecheck::SideState::Stale:
+    case tree::SideState::Stale:
         return "stale";
-    case sidecheck::SideState::Unexpected:
+    case tree::SideState::Unexpected:
         return "unexpected";
-    case sidecheck::SideState::Blocked:
+    case tree::SideState::Blocked:
         return "blocked";
-    case sidecheck::SideState::Shared:
+    case tree::SideState::Shared:
         return "conflict";
     }
     return "";
@@ -484,7 +484,9 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
     return out;
 }
 
-std::string Page::model(const std::string& name, const sidecheck::ModelCheck& check, const extentgen::Model& model) {
+std::string Page::model(const tree::ModelCheck& check) {
+    const std::string& name = check.name;
+    const extentgen::Model& model = check.model;
     const std::size_t id = ++models_;
     const std::string pathText = pageText(check.path);
     const std::string boundsName = sidefile::sideFileName(name, "bounds");
@@ -534,14 +536,14 @@ std::string Page::model(const std::string& name, const sidecheck::ModelCheck& ch
     sidefile::BoundsFile bounds;
     std::string message;
     bool haveBounds = false;
-    if (check.bounds.leavesSideFile) {
+    if (!check.bounds.refused()) {
         haveBounds = sidefile::readBoundsFile(check.bounds.bytes.data(), check.bounds.bytes.size(), bounds, &message) ==
                      sidefile::ReadError::None;
         if (!haveBounds) out += "<p class=\"bad\">The bounds file cannot be read: " + pageText(message) + "</p>";
     }
     sidefile::TagFile tagFile;
     const bool haveTagFile =
-        check.tag.leavesSideFile && check.tag.whole &&
+        !check.tag.refused() &&
         sidefile::readTagFile(check.tag.bytes.data(), check.tag.bytes.size(), tagFile) == sidefile::ReadError::None;
 
     const std::vector<md3::Md3Tag>* tagRecords = nullptr;

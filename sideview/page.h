@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "extentgen/model.h"
-#include "sidecheck/side_check.h"
 #include "sideview/wireframe.h"
+#include "tree/side_check.h"
 
 namespace sideview {
 
@@ -52,10 +52,9 @@ public:
     // The page's head and heading. `paths` are the folders as the user named
     // them (none: the current folder).
     std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models);
-    // The section of one model: `name` is the model's name in its folder,
-    // `check` what the side-file check found, and `model` the bounds tool's
-    // model of it (empty when it refuses the model).
-    std::string model(const std::string& name, const sidecheck::ModelCheck& check, const extentgen::Model& model);
+    // The section of one model: what the side-file check found, with the
+    // bounds tool's model of it (empty when it refuses the model).
+    std::string model(const tree::ModelCheck& check);
     // The list of the models, with what is wrong with each, and the end.
     std::string end();
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/directory_search.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 
 namespace md3test {
 namespace {
@@ -71,7 +71,7 @@ TEST(QuotedName, EveryNameThatCouldForgeALineIsQuotedAndUndone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string shown = sidefile::quotedName(c.name);
+        const std::string shown = platform::quotedName(c.name);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(unquoted(shown), c.name);
         EXPECT_EQ(shown.find('\n'), std::string::npos);
@@ -82,7 +82,7 @@ TEST(QuotedName, EveryNameThatCouldForgeALineIsQuotedAndUndone) {
 // separator on Windows, where a path keeps its form.
 TEST(QuotedName, BackslashAloneIsQuotedWhereNamesMayHoldIt) {
     const bool separates = platform::isFolderSeparator('\\');
-    EXPECT_EQ(sidefile::quotedName("a\\b.md3"), separates ? "a\\b.md3" : "\"a\\\\b.md3\"");
+    EXPECT_EQ(platform::quotedName("a\\b.md3"), separates ? "a\\b.md3" : "\"a\\\\b.md3\"");
 }
 
 }  // namespace

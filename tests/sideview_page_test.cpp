@@ -14,9 +14,8 @@
 #include "extentgen/model.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
+#include "platform/quoted_name.h"
 #include "platform/unicode.h"
-#include "sidecheck/side_check.h"
-#include "sidefile/quoted_name.h"
 #include "sideview/html_text.h"
 #include "sideview/page.h"
 #include "sideview/views.h"
@@ -24,6 +23,7 @@
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
+#include "tree/side_check.h"
 
 namespace md3test {
 namespace {
@@ -108,7 +108,7 @@ TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
             // \uXXXX.
             char32_t value = 0;
             std::size_t length = 0;
-            if (platform::decodeCharacter(input, i, value, length) && sidefile::isDirectionControl(value)) {
+            if (platform::decodeCharacter(input, i, value, length) && platform::isDirectionControl(value)) {
                 plain = false;
             }
         }
@@ -151,24 +151,23 @@ TEST(SideviewViews, EachViewLooksFromItsSide) {
 
 // The check of the model `name` in `folder`, and the bounds tool's model of
 // it, as sidecheck hands them over.
-void checkOne(const std::string& folder, const std::string& name, sidecheck::ModelCheck& check,
-              extentgen::Model& model) {
-    sidecheck::ModelFolder one;
+// The check of one model, with the bounds tool's model of it.
+tree::ModelCheck checkOne(const std::string& folder, const std::string& name) {
+    tree::ModelFolder one;
     one.path = folder;
     one.models = {name};
-    sidecheck::checkFolder(one, [&](sidecheck::ModelCheck& c, extentgen::Model& m) {
-        check = std::move(c);
-        model = std::move(m);
-    });
+    tree::ModelCheck check;
+    tree::checkFolder(
+        one, [&](tree::ModelCheck& c) { check = std::move(c); }, true);
+    return check;
 }
 
 // The bounds tool's model of a built one.
-extentgen::Model loaded(const ModelShape& shape, std::vector<sidecheck::ModelCheck>* checks = nullptr) {
+extentgen::Model loaded(const ModelShape& shape, std::vector<tree::ModelCheck>* checks = nullptr) {
     TempFolder folder;
     folder.write("model.md3", buildModel(shape).bytes);
-    sidecheck::ModelCheck check;
-    extentgen::Model model;
-    checkOne(folder.path(), "model.md3", check, model);
+    tree::ModelCheck check = checkOne(folder.path(), "model.md3");
+    extentgen::Model model = std::move(check.model);
     if (checks != nullptr) *checks = {std::move(check)};
     return model;
 }
@@ -314,7 +313,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
 struct Section {
     std::string name;
     std::string html;
-    sidecheck::ModelCheck check;
+    tree::ModelCheck check;
 };
 
 std::string pageOf(const std::vector<NamedModel>& models, std::vector<Section>* sections = nullptr) {
@@ -323,10 +322,8 @@ std::string pageOf(const std::vector<NamedModel>& models, std::vector<Section>* 
     std::string html = page.begin({folder.path()}, false, 1, models.size());
     for (const NamedModel& model : models) {
         folder.write(model.name, model.bytes);
-        sidecheck::ModelCheck check;
-        extentgen::Model loadedModel;
-        checkOne(folder.path(), model.name, check, loadedModel);
-        const std::string section = page.model(model.name, check, loadedModel);
+        tree::ModelCheck check = checkOne(folder.path(), model.name);
+        const std::string section = page.model(check);
         if (sections != nullptr) sections->push_back({model.name, section, check});
         html += section;
     }
@@ -394,10 +391,7 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
         platform::OutputFile out;
         ASSERT_TRUE(out.open(platform::joinPath(folder.path(), name)) && out.write(bytes.data(), bytes.size()) &&
                     out.close());
-        sidecheck::ModelCheck check;
-        extentgen::Model model;
-        checkOne(folder.path(), name, check, model);
-        html += page.model(name, check, model);
+        html += page.model(checkOne(folder.path(), name));
     }
     html += page.end();
     EXPECT_EQ(pageFaults(html), std::vector<std::string>{});

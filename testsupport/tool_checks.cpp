@@ -67,13 +67,13 @@ ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work wor
     md3::MemorySource source(bytes.data(), bytes.size());
     result.outcome = work(name, md3::ModelFile{&source, std::string()});
     const sidefile::Outcome& o = result.outcome;
-    result.sideFileExists = o.leavesSideFile;
+    result.sideFileExists = o.makesSideFile();
     result.sideFile.assign(o.bytes.begin(), o.bytes.end());
     // The lines as the tool prints them when its side file can be written.
     std::vector<sidefile::Line> printed = o.lines;
-    if (o.leavesSideFile) {
+    if (o.makesSideFile()) {
         printed.insert(printed.end(), o.trace.begin(), o.trace.end());
-        printed.push_back(o.whole ? o.written : o.notWritten);
+        printed.push_back(o.action == sidefile::SideFileAction::Write ? o.written : o.notWritten);
     }
     for (const sidefile::Line& line : printed) {
         (line.stream == sidefile::Stream::Out ? result.out : result.err).push_back(line.text);
@@ -305,7 +305,7 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
 
 ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
     ToolResult result = outcomeOf(bytes, name, attachgen::tagOutcome);
-    result.accepted = result.sideFileExists && result.outcome.whole;
+    result.accepted = result.outcome.action == sidefile::SideFileAction::Write;
 
     // The lines on standard output: "File Found: ", then "Failed to load
     // md3" for a model shorter than a header; else "Writing Tag File: " and

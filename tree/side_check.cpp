@@ -1,4 +1,4 @@
-#include "sidecheck/side_check.h"
+#include "tree/side_check.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +11,10 @@
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
 #include "platform/files.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 #include "sidefile/records.h"
 
-namespace sidecheck {
+namespace tree {
 namespace {
 
 // True when the open file holds exactly `bytes`. Only a file of the same
@@ -41,8 +41,8 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
         check.blockedBy = by;
         return check;
     };
-    const bool refused = !outcome.refusal.empty();
-    const bool wanted = outcome.leavesSideFile && !refused;
+    const bool refused = outcome.refused();
+    const bool wanted = !refused;
     const platform::PathKind kind = platform::pathKind(path);
     if (kind == platform::PathKind::Nothing) {
         if (wanted) check.state = SideState::Missing;
@@ -69,7 +69,7 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
         }
         return wanted ? blocked("it cannot be read: " + file.failure()) : check;
     }
-    if (!outcome.leavesSideFile) {
+    if (!outcome.makesSideFile()) {
         check.state = SideState::Unexpected;
     } else if (!holdsExactly(file, outcome.bytes)) {
         check.state = refused ? SideState::Unexpected : SideState::Stale;
@@ -77,14 +77,14 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
     return check;
 }
 
-ModelCheck checkModel(const std::string& folder, const std::string& name, extentgen::Model* loaded) {
+ModelCheck checkModel(const std::string& folder, const std::string& name, bool withModel) {
     ModelCheck check;
     check.name = name;
     check.path = platform::joinPath(folder, name);
     // Both tools' code reads the one open model.
     platform::FileSource model;
     const md3::ModelFile file = model.openModel(check.path);
-    check.bounds = extentgen::boundsOutcome(name, file, loaded);
+    check.bounds = extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr);
     check.tag = attachgen::tagOutcome(name, file);
     model.close();
     check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
@@ -94,7 +94,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, extent
 
 Finding problem(Problem kind, const std::string& line) { return {true, kind, line}; }
 
-using sidefile::quotedName;
+using platform::quotedName;
 
 // The findings of one side file that is not as the tool leaves it.
 void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
@@ -120,7 +120,7 @@ void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& finding
 }  // namespace
 
 std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome) {
-    std::string line = "refused " + sidefile::quotedName(check.path) + " (" + tool + "): " + outcome.refusal;
+    std::string line = "refused " + platform::quotedName(check.path) + " (" + tool + "): " + outcome.refusal;
     if (!outcome.reason.empty()) line += ": " + outcome.reason;
     return line;
 }
@@ -131,7 +131,7 @@ const char* problemWord(Problem problem) {
     return kWords[static_cast<std::size_t>(problem)];
 }
 
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel) {
     FolderCheck result;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
@@ -146,8 +146,7 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
     // Each finding with the name it is about, kept in order for a name.
     std::vector<std::pair<std::string, Finding>> about;
     for (const std::string& name : folder.models) {
-        extentgen::Model loaded;
-        ModelCheck check = checkModel(folder.path, name, onModel ? &loaded : nullptr);
+        ModelCheck check = checkModel(folder.path, name, withModel);
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
@@ -176,7 +175,7 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel) {
             findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
         ++result.models;
-        if (onModel) onModel(check, loaded);
+        if (onModel) onModel(check);
     }
     for (const std::string& name : folder.sideFiles) {
         if (sideNames.count(name) == 0) {
@@ -223,4 +222,4 @@ std::string summaryLine(const Tally& tally) {
     return line;
 }
 
-}  // namespace sidecheck
+}  // namespace tree

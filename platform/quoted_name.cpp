@@ -1,11 +1,11 @@
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 
 #include <cstdio>
 
 #include "platform/directory_search.h"
 #include "platform/unicode.h"
 
-namespace sidefile {
+namespace platform {
 namespace {
 
 // True for a character that a quoted name shows by its value (\uXXXX).
@@ -62,7 +62,7 @@ std::string quotedName(const std::string& name) {
         const auto byte = static_cast<unsigned char>(name[at]);
         char32_t value = 0;
         std::size_t length = 1;
-        if (!platform::decodeCharacter(name, at, value, length)) {
+        if (!decodeCharacter(name, at, value, length)) {
             appendOctal(out, byte);
             escaped = true;
             at += 1;
@@ -72,7 +72,7 @@ std::string quotedName(const std::string& name) {
             out += shortEscape(byte);
             // Where a backslash separates folders (Windows), it alone
             // makes no quotes; within quotes it is escaped like any other.
-            if (byte != '\\' || !platform::isFolderSeparator('\\')) escaped = true;
+            if (byte != '\\' || !isFolderSeparator('\\')) escaped = true;
         } else if (length == 1 && isControlByte(byte)) {
             appendOctal(out, byte);
             escaped = true;
@@ -91,4 +91,4 @@ std::string quotedName(const std::string& name) {
     return out;
 }
 
-}  // namespace sidefile
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 
-namespace sidecheck {
+namespace tree {
 
 class Progress {
 public:
@@ -40,4 +40,4 @@ private:
     std::size_t done_ = 0;
 };
 
-}  // namespace sidecheck
+}  // namespace tree

@@ -1,10 +1,10 @@
-#include "sidecheck/command_line.h"
+#include "tree/command_line.h"
 
 #include <algorithm>
 
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 
-namespace sidecheck {
+namespace tree {
 
 bool readCommandLine(const std::vector<std::string>& arguments, const std::vector<OwnOption>& options,
                      CommandLine& line, std::string& error) {
@@ -27,7 +27,7 @@ bool readCommandLine(const std::vector<std::string>& arguments, const std::vecto
                 return std::find(o.names.begin(), o.names.end(), argument) != o.names.end();
             });
             if (option == options.end()) {
-                error = "unknown option " + sidefile::quotedName(argument);
+                error = "unknown option " + platform::quotedName(argument);
                 return false;
             }
             std::string value;
@@ -48,4 +48,4 @@ bool readCommandLine(const std::vector<std::string>& arguments, const std::vecto
     return true;
 }
 
-}  // namespace sidecheck
+}  // namespace tree

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sidecheck {
+namespace tree {
 
 // One folder and what in it a check of side files looks at, each list sorted
 // by name.
@@ -50,4 +50,4 @@ std::size_t modelCount(const Walk& walk);
 // found in assets or below"; empty when it found models.
 std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive);
 
-}  // namespace sidecheck
+}  // namespace tree

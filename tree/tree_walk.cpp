@@ -1,4 +1,4 @@
-#include "sidecheck/tree_walk.h"
+#include "tree/tree_walk.h"
 
 #include <algorithm>
 #include <set>
@@ -7,9 +7,9 @@
 #include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/pattern.h"
-#include "sidefile/quoted_name.h"
+#include "platform/quoted_name.h"
 
-namespace sidecheck {
+namespace tree {
 namespace {
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -99,12 +99,12 @@ std::size_t modelCount(const Walk& walk) {
 }
 
 std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive) {
-    if (!walk.failedPath.empty()) return "cannot read " + sidefile::quotedName(walk.failedPath) + ": " + walk.failure;
+    if (!walk.failedPath.empty()) return "cannot read " + platform::quotedName(walk.failedPath) + ": " + walk.failure;
     if (modelCount(walk) > 0) return std::string();
     std::string where;
-    for (const std::string& path : paths) where += " " + sidefile::quotedName(path);
+    for (const std::string& path : paths) where += " " + platform::quotedName(path);
     return "no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
            (recursive ? " or below" : "");
 }
 
-}  // namespace sidecheck
+}  // namespace tree

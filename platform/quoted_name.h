@@ -24,7 +24,7 @@
 
 #include <string>
 
-namespace sidefile {
+namespace platform {
 
 // `name` as the lines print it: bare, or quoted as above.
 std::string quotedName(const std::string& name);
@@ -34,4 +34,4 @@ std::string quotedName(const std::string& name);
 // these as \uXXXX too.
 bool isDirectionControl(char32_t value);
 
-}  // namespace sidefile
+}  // namespace platform

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "extentgen/model.h"
-#include "sidecheck/tree_walk.h"
 #include "sidefile/outcome.h"
+#include "tree/tree_walk.h"
 
-namespace sidecheck {
+namespace tree {
 
 // The kinds of problem, in the order the summary counts them.
 enum class Problem { Missing, Stale, Unexpected, Refused, Conflict, Blocked, Orphan, Leftover };
@@ -48,6 +48,9 @@ struct ModelCheck {
     sidefile::Outcome tag;
     SideFileCheck boundsFile;
     SideFileCheck tagFile;
+    // The bounds tool's model of it (empty for a model it refuses), when the
+    // check is asked to keep it (checkFolder's `withModel`); empty otherwise.
+    extentgen::Model model;
 };
 
 // One line of the report and what it is about.
@@ -65,18 +68,18 @@ struct FolderCheck {
     std::vector<Finding> findings;
 };
 
-// Hands each model's check, and the bounds tool's model of it (empty for a
-// model it refuses), to whoever wants more than the findings, as soon as the
-// model is checked; the receiver may take both (move them). Neither is kept
+// Hands each model's check to whoever wants more than the findings, as soon
+// as the model is checked; the receiver may take it (move it). It is not kept
 // afterwards: a check holds one model at a time.
-using ModelReport = std::function<void(ModelCheck& check, extentgen::Model& model)>;
+using ModelReport = std::function<void(ModelCheck& check)>;
 
 // The line of a model that `tool` refuses: "refused PATH (TOOL): WORDS:
 // REASON", the tool's own words and then the reason in plain words.
 std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome);
 
-// Checks every model of `folder` and the side files around them.
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr);
+// Checks every model of `folder` and the side files around them. With
+// `withModel`, each check handed to `onModel` holds the bounds tool's model.
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false);
 
 // The report's counts.
 struct Tally {
@@ -92,4 +95,4 @@ struct Tally {
 // "3 models checked: 2 current, 1 with problems; 0 missing, 1 stale, ..."
 std::string summaryLine(const Tally& tally);
 
-}  // namespace sidecheck
+}  // namespace tree

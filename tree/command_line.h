@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sidecheck {
+namespace tree {
 
 // An option of a program's own: its names ("-o", "--output"), the first the
 // one it is known by, and what value follows it, in words ("a file name";
@@ -33,4 +33,4 @@ struct CommandLine {
 bool readCommandLine(const std::vector<std::string>& arguments, const std::vector<OwnOption>& options,
                      CommandLine& line, std::string& error);
 
-}  // namespace sidecheck
+}  // namespace tree

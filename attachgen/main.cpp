@@ -1,6 +1,7 @@
 // attachgen: writes a tag file beside every model of the current directory,
 // reports each model on standard output, then waits for a key press.
 #include <string>
+#include <vector>
 
 #include "attachgen/tag_outcome.h"
 #include "platform/console.h"
@@ -11,23 +12,24 @@
 
 int main() {
     platform::prepareStandardStreams();
-    platform::DirectorySearch search;
-    std::string found;
-    if (!search.first("*.md3", found)) {
+    // The models in the order the system lists them; a folder that cannot
+    // be listed to its end gives the models listed before.
+    std::vector<std::string> models;
+    platform::findModels(".", models);
+    if (models.empty()) {
         platform::printOut("No Files Found");
         platform::waitForKey();
         return 0;
     }
     // One source for the run, whose buffer serves model after model.
     platform::FileSource model;
-    do {
+    for (const std::string& found : models) {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then.
         const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.openModel(found));
         model.close();
         platform::carryOut(outcome);
-    } while (search.next(found));
-    search.end();
+    }
 
     platform::waitForKey();
     return 0;

@@ -2,6 +2,7 @@
 // directory. The driver's and the loader's lines go to standard error, the
 // bounds file trace to standard output.
 #include <string>
+#include <vector>
 
 #include "extentgen/bounds_outcome.h"
 #include "platform/console.h"
@@ -11,20 +12,21 @@
 
 int main() {
     platform::prepareStandardStreams();
-    platform::DirectorySearch search;
-    std::string found;
-    if (!search.first("*.md3", found)) {
+    // The models in the order the system lists them; a folder that cannot
+    // be listed to its end gives the models listed before.
+    std::vector<std::string> models;
+    platform::findModels(".", models);
+    if (models.empty()) {
         platform::printErr("No Files Found");
         return 0;
     }
     // One source for the run, whose buffer serves model after model.
     platform::FileSource model;
-    do {
+    for (const std::string& found : models) {
         // The model is closed before its bounds file is written.
         const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.openModel(found));
         model.close();
         platform::carryOut(outcome);
-    } while (search.next(found));
-    search.end();
+    }
     return 0;
 }

@@ -1,45 +1,13 @@
-// Search of the current directory for entries whose names match a wildcard
-// pattern such as "*.md3". Letter case is ignored, entries of every kind are
-// delivered (directories included) and only the bare name is given. An entry
-// is delivered only when its name itself matches the pattern.
+// The entries of a folder, and the models among them: every entry whose name
+// matches "*.md3", letter case ignored, of every kind (directories
+// included), by its bare name. Only the name itself counts, never a short
+// (8.3) name that Windows keeps beside it.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
-
-class DirectorySearch {
-public:
-    DirectorySearch();
-    ~DirectorySearch();
-    DirectorySearch(const DirectorySearch&) = delete;
-    DirectorySearch& operator=(const DirectorySearch&) = delete;
-
-    // Starts the search and stores the first matching name. False when there
-    // is none or the search cannot be started.
-    bool first(const std::string& pattern, std::string& name);
-    // Stores the next matching name. False when none is left or the search
-    // reports an error.
-    bool next(std::string& name);
-    // Ends the search; may be called any number of times.
-    void end();
-    // True when the last first() or next() that gave no name ended on an
-    // error (the folder could not be read) rather than on the last entry.
-    bool failed() const { return failed_; }
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-    std::string pattern_;
-    bool failed_ = false;
-};
-
-// Makes `path` the current directory, the one every search looks in. False
-// when it cannot be entered (it does not exist, is no folder, or may not be
-// entered).
-bool enterFolder(const std::string& path);
 
 // One entry of a folder: its bare name, and whether it is a folder itself
 // (a real one: a link to a folder is not, so a walk down a tree never
@@ -50,8 +18,18 @@ struct FolderEntry {
 };
 
 // Every entry of the folder `path` ("." and ".." aside), in the order the
-// system lists them. False when the folder cannot be listed to its end.
+// system lists them. False when the folder cannot be listed to its end; the
+// entries listed before the failure are kept.
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// True when an entry of this name is a model: its name matches "*.md3".
+bool isModelName(const std::string& name);
+
+// The models of the folder `path` ("" or "." for the current one), in the
+// order the system lists them: the one way models are found, by the tools
+// and by the walk over folders. False when the folder cannot be listed to
+// its end; the models listed before the failure are kept.
+bool findModels(const std::string& path, std::vector<std::string>& models);
 
 // `name` in the folder `folder`, as a path: "models/ship.md3" for "models"
 // and "ship.md3" (with the system's separator); `name` alone for an empty

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 // Works in `folder` while it lives: the search looks at the current directory.
 class InFolder {
 public:
-    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) {
+        fs::current_path(fs::u8path(folder));
+    }
     ~InFolder() { fs::current_path(previous_); }
     InFolder(const InFolder&) = delete;
     InFolder& operator=(const InFolder&) = delete;
@@ -33,19 +35,15 @@ private:
     fs::path previous_;
 };
 
-std::vector<std::string> searchAll(const std::string& pattern) {
-    platform::DirectorySearch search;
+// The models of the current folder, sorted.
+std::vector<std::string> searchAll() {
     std::vector<std::string> names;
-    std::string name;
-    for (bool more = search.first(pattern, name); more; more = search.next(name)) names.push_back(name);
-    EXPECT_FALSE(search.next(name));  // stays at the end
-    search.end();
-    search.end();
+    EXPECT_TRUE(platform::findModels(".", names));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-TEST(DirectorySearch, DeliversBareNamesThatEndInMd3InAnyCase) {
+TEST(ModelSearch, DeliversBareNamesThatEndInMd3InAnyCase) {
     TempFolder folder;
     for (const char* name : {"a.md3", "B.MD3", "a long model name.Md3", "c.md3x", "notes.md3.txt", "md3"}) {
         folder.write(name, "x");
@@ -54,11 +52,11 @@ TEST(DirectorySearch, DeliversBareNamesThatEndInMd3InAnyCase) {
     InFolder in(folder.path());
     // c.md3x has a short name ending in .MD3 where the system keeps short
     // names; it is not a model all the same.
-    EXPECT_EQ(searchAll("*.md3"), (std::vector<std::string>{"B.MD3", "a long model name.Md3", "a.md3", "models.md3"}));
+    EXPECT_EQ(searchAll(), (std::vector<std::string>{"B.MD3", "a long model name.Md3", "a.md3", "models.md3"}));
 
     TempFolder empty;
     InFolder inEmpty(empty.path());
-    EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{});
+    EXPECT_EQ(searchAll(), std::vector<std::string>{});
 }
 
 // Names in every script, made and read here through UTF-8 paths of the
@@ -96,7 +94,7 @@ const std::vector<std::string> kModelsInEveryScript = {
     "caf\xc3\xa9.md3",                                               // café.md3
 };
 
-TEST(DirectorySearch, NamesInEveryScriptAreFoundReadAndWrittenBeside) {
+TEST(ModelSearch, NamesInEveryScriptAreFoundReadAndWrittenBeside) {
     TempFolder folder;
     std::vector<std::string> expected;
     for (const std::string& model : kModelsInEveryScript) {
@@ -116,7 +114,7 @@ TEST(DirectorySearch, NamesInEveryScriptAreFoundReadAndWrittenBeside) {
     InFolder in(folder.path());
     std::vector<std::string> models = kModelsInEveryScript;
     std::sort(models.begin(), models.end());
-    EXPECT_EQ(searchAll("*.md3"), models);
+    EXPECT_EQ(searchAll(), models);
     for (const std::string& model : kModelsInEveryScript) {
         SCOPED_TRACE(model);
         platform::InputFile input;
@@ -136,8 +134,8 @@ TEST(DirectorySearch, NamesInEveryScriptAreFoundReadAndWrittenBeside) {
     // Nothing else: no temporary file left, no name spelled another way.
     EXPECT_EQ(utf8Names(folder), expected);
 
-    ASSERT_TRUE(platform::enterFolder(subfolder));
-    EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{kModelsInEveryScript[1]});
+    InFolder inSubfolder(subfolder);
+    EXPECT_EQ(searchAll(), std::vector<std::string>{kModelsInEveryScript[1]});
 }
 
 #ifdef _WIN32
@@ -153,14 +151,15 @@ TEST(OutputFile, AStringThatIsNoNameReachesNoFile) {
     EXPECT_FALSE(input.open("caf\xe9.tag"));
     platform::OutputFile output;
     EXPECT_FALSE(output.open("caf\xe9.tag"));
-    EXPECT_FALSE(platform::enterFolder("caf\xe9"));
+    std::vector<platform::FolderEntry> entries;
+    EXPECT_FALSE(platform::listFolder("caf\xe9", entries));
     EXPECT_EQ(utf8Names(folder), before);
     for (const char* name : {"caf\xef\xbf\xbd.tag", "caf.tag"}) EXPECT_EQ(readFile(utf8Path(folder, name)), name);
 }
 
 // Windows allows an unpaired surrogate in a name: such a model is found,
 // read and written beside like any other.
-TEST(DirectorySearch, ANameWithAnUnpairedSurrogateIsFoundReadAndWrittenBeside) {
+TEST(ModelSearch, ANameWithAnUnpairedSurrogateIsFoundReadAndWrittenBeside) {
     TempFolder folder;
     const std::wstring model = {L'a', wchar_t(0xD800), L'.', L'm', L'd', L'3'};
     const std::wstring side = {L'a', wchar_t(0xD800), L'.', L't', L'a', L'g'};
@@ -170,7 +169,7 @@ TEST(DirectorySearch, ANameWithAnUnpairedSurrogateIsFoundReadAndWrittenBeside) {
 
     InFolder in(folder.path());
     const std::string found = "a\xed\xa0\x80.md3";
-    EXPECT_EQ(searchAll("*.md3"), std::vector<std::string>{found});
+    EXPECT_EQ(searchAll(), std::vector<std::string>{found});
     platform::InputFile input;
     ASSERT_TRUE(input.open(found));
     EXPECT_EQ(input.size(), 5);

@@ -52,7 +52,7 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
     folder.path = path;
     std::vector<std::string> below;
     for (const platform::FolderEntry& entry : entries) {
-        if (platform::matchesPattern(entry.name, "*.md3")) folder.models.push_back(entry.name);
+        if (platform::isModelName(entry.name)) folder.models.push_back(entry.name);
         if (entry.isFolder) {
             below.push_back(entry.name);
         } else if (isLeftover(entry.name)) {

@@ -6,56 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/pattern.h"
-
 namespace platform {
-
-struct DirectorySearch::State {
-    DIR* dir = nullptr;
-};
-
-DirectorySearch::DirectorySearch() : state_(new State) {}
-
-DirectorySearch::~DirectorySearch() { end(); }
-
-bool DirectorySearch::first(const std::string& pattern, std::string& name) {
-    end();
-    pattern_ = pattern;
-    failed_ = false;
-    state_->dir = opendir(".");
-    if (state_->dir == nullptr) {
-        failed_ = true;
-        return false;
-    }
-    return next(name);
-}
-
-bool DirectorySearch::next(std::string& name) {
-    if (state_->dir == nullptr) return false;
-    // readdir returns null both at the end and on an error; either ends the
-    // search, and only an error sets errno.
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(state_->dir);
-        if (entry == nullptr) break;
-        std::string candidate(entry->d_name);
-        if (matchesPattern(candidate, pattern_)) {
-            name = candidate;
-            return true;
-        }
-    }
-    failed_ = errno != 0;
-    return false;
-}
-
-void DirectorySearch::end() {
-    if (state_->dir != nullptr) {
-        closedir(state_->dir);
-        state_->dir = nullptr;
-    }
-}
-
-bool enterFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     entries.clear();

@@ -11,34 +11,6 @@ namespace {
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 const char kEllipsis[] = "\xE2\x80\xA6";     // U+2026
 
-// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there
-// does not start one. Only the shortest form of each character is valid, and
-// no surrogate or value past U+10FFFF.
-std::size_t sequenceLength(const unsigned char* at, std::size_t left) {
-    const unsigned char lead = at[0];
-    if (lead < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong form
-        if (lead == 0xED) high = 0x9F;  // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // no overlong form
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (left < length || at[1] < low || at[1] > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (at[i] < 0x80 || at[i] > 0xBF) return 0;
-    }
-    return length;
-}
-
 }  // namespace
 
 void appendText(std::string& out, const std::string& bytes, std::size_t maxCharacters) {
@@ -52,9 +24,11 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
         }
         ++characters;
         const unsigned char byte = data[i];
-        const std::size_t length = sequenceLength(data + i, size - i);
-        std::size_t decoded = 0;
-        if (length == 0) {
+        // A byte that starts no character, and a surrogate (which a page
+        // cannot hold), each show as U+FFFD.
+        char32_t value = 0;
+        std::size_t length = 1;
+        if (!platform::decodeCharacter(bytes, i, value, length) || (value >= 0xD800 && value <= 0xDFFF)) {
             out += kReplacement;
             ++i;
             continue;
@@ -85,8 +59,7 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
             }
         } else if (byte == 0xC2 && data[i + 1] <= 0x9F) {
             out += kReplacement;  // a C1 control character
-        } else if (char32_t value = 0;
-                   platform::decodeCharacter(bytes, i, value, decoded) && platform::isDirectionControl(value)) {
+        } else if (platform::isDirectionControl(value)) {
             // Shown, not obeyed: it cannot turn the text around it.
             char text[8];
             std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(value));

@@ -22,6 +22,11 @@ struct FolderEntry {
 // entries listed before the failure are kept.
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
 
+// The form under which the system tells names apart: the name itself where
+// letter case counts (POSIX), the name in upper case where it does not
+// (Windows, where ship.bounds and SHIP.BOUNDS are one file).
+std::string nameKey(const std::string& name);
+
 // True when an entry of this name is a model: its name matches "*.md3".
 bool isModelName(const std::string& name);
 

@@ -349,6 +349,28 @@ TEST(Sidecheck, ModelsThatShareSideFilesConflict) {
     EXPECT_EQ(check.summary, summary(2, 0, {0, 0, 0, 0, 2}));
 }
 
+// Letter case of side files, as the system tells names apart: on Windows
+// Ship.bounds and SHIP.TAG are ship.md3's side files, current, and no
+// orphans. Where letter case counts they are files of other names and
+// ship.md3's own are missing; Ship.bounds is an orphan, and SHIP.TAG is no
+// side file's name at all there.
+TEST(Sidecheck, LetterCaseOfSideFilesAsTheSystemTellsNames) {
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    runBothTools(root.path());
+    fs::rename(root.file("ship.bounds"), root.file("Ship.bounds"));
+    fs::rename(root.file("ship.tag"), root.file("SHIP.TAG"));
+    const Check check = runSidecheck(root);
+    if (isNativeTool("sidecheck")) {
+        EXPECT_EQ(check.run.exitCode, 1);
+        EXPECT_EQ(check.lines,
+                  (std::vector<std::string>{"missing ship.bounds", "missing ship.tag", "orphan Ship.bounds"}));
+    } else {
+        EXPECT_EQ(check.run.exitCode, 0) << check.run.out;
+        EXPECT_EQ(check.lines, std::vector<std::string>{"ok ship.md3"});
+    }
+}
+
 // What stands in a side file's way, named: a FIFO, a name too long to
 // write. (A folder: above.)
 TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {

@@ -139,8 +139,10 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
     std::set<std::string> sideNames;
     for (const std::string& model : folder.models) {
         byBoundsName[sidefile::sideFileName(model, "bounds")].push_back(model);
-        sideNames.insert(sidefile::sideFileName(model, "bounds"));
-        sideNames.insert(sidefile::sideFileName(model, "tag"));
+        // Told apart as the system tells names apart: on Windows Ship.bounds
+        // is ship.md3's bounds file, not an orphan.
+        sideNames.insert(platform::nameKey(sidefile::sideFileName(model, "bounds")));
+        sideNames.insert(platform::nameKey(sidefile::sideFileName(model, "tag")));
     }
 
     // Each finding with the name it is about, kept in order for a name.
@@ -178,7 +180,7 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
         if (onModel) onModel(check);
     }
     for (const std::string& name : folder.sideFiles) {
-        if (sideNames.count(name) == 0) {
+        if (sideNames.count(platform::nameKey(name)) == 0) {
             about.emplace_back(name,
                                problem(Problem::Orphan, "orphan " + quotedName(platform::joinPath(folder.path, name))));
         }

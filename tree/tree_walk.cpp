@@ -16,6 +16,13 @@ bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// True when `name` ends as a side file's does, letter case ignored where the
+// system ignores it.
+bool isSideFileName(const std::string& name) {
+    const std::string key = platform::nameKey(name);
+    return endsWith(key, platform::nameKey(".bounds")) || endsWith(key, platform::nameKey(".tag"));
+}
+
 // Lists `path` into `walk`, and the folders below it when `recursive`, each
 // folder's subfolders in the order of their names. False when a folder could
 // not be listed.
@@ -57,7 +64,7 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
             below.push_back(entry.name);
         } else if (isLeftover(entry.name)) {
             folder.leftovers.push_back(entry.name);
-        } else if (endsWith(entry.name, ".bounds") || endsWith(entry.name, ".tag")) {
+        } else if (isSideFileName(entry.name)) {
             folder.sideFiles.push_back(entry.name);
         }
     }

@@ -37,4 +37,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 bool isFolderSeparator(char c) { return c == '/'; }
 
+std::string nameKey(const std::string& name) { return name; }
+
 }  // namespace platform

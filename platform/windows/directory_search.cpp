@@ -38,4 +38,12 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 bool isFolderSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string nameKey(const std::string& name) {
+    std::wstring wide;
+    // A string that is the form of no name stays as it is: no file has it.
+    if (!wideName(name, wide) || wide.empty()) return name;
+    CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+    return utf8Name(wide.c_str());
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -149,10 +150,18 @@ std::string temporaryNameFor(const std::string& path, unsigned long processId, s
     // Room for the dot, the number, the random bits and ".tmp" within a folder
     // entry's usual limit of 255 characters; cut between two characters, so
     // that the temporary name is a name wherever names are characters.
-    const std::string base = path.substr(start, wholeCharactersWithin(path, start, kMaxTemporaryBase));
-    char bits[9];
-    std::snprintf(bits, sizeof bits, "%08lx", static_cast<unsigned long>(unique));
-    return path.substr(0, start) + "." + base + "." + std::to_string(processId) + "." + bits + ".tmp";
+    const std::size_t base = path.size() - start <= static_cast<std::size_t>(kMaxTemporaryBase)
+                                 ? path.size() - start
+                                 : wholeCharactersWithin(path, start, kMaxTemporaryBase);
+    // Made in one buffer, as every side file written needs one.
+    std::string name;
+    name.reserve(start + base + 32);
+    name.append(path, 0, start).append(1, '.').append(path, start, base).append(1, '.');
+    char digits[24];
+    name.append(digits, std::to_chars(digits, digits + sizeof digits, processId).ptr).append(1, '.');
+    static const char kHex[] = "0123456789abcdef";
+    for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
+    return name.append(".tmp");
 }
 
 std::string OutputFile::nextTemporaryName() const { return temporaryNameFor(path_, processId(), uniqueBits()); }

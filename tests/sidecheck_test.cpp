@@ -32,20 +32,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Every entry under the folder: a file's bytes, or a mark for a folder or
-// another kind of entry.
-std::map<std::string, std::string> snapshot(const TempFolder& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
-        const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_symlink()        ? "<link>"
-                        : entry.is_directory()    ? "<folder>"
-                        : entry.is_regular_file() ? folder.read(name)
-                                                  : "<other>";
-    }
-    return entries;
-}
-
 struct Check {
     ToolRun run;
     std::vector<std::string> lines;  // the lines about models, sorted
@@ -55,13 +41,13 @@ struct Check {
 // Runs sidecheck in `root` with `arguments`, and checks that it left every
 // entry under `root` as it was.
 Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {}, const std::string& in = "") {
-    const auto before = snapshot(root);
+    const auto before = root.snapshot();
     Check check;
     check.run = runTool("sidecheck", in.empty() ? root.path() : root.file(in), Streams::Separate, arguments);
     check.run.out = withSlashes(check.run.out);
     check.run.err = withSlashes(check.run.err);
     EXPECT_TRUE(check.run.exited);
-    EXPECT_EQ(snapshot(root), before) << "sidecheck changed the folder";
+    EXPECT_EQ(root.snapshot(), before) << "sidecheck changed the folder";
     check.lines = linesOf(check.run.out);
     if (!check.lines.empty()) {
         check.summary = check.lines.back();

@@ -24,16 +24,6 @@ namespace {
 
 const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
 
-// Every entry under the folder: a file's bytes, or a mark for a folder.
-std::map<std::string, std::string> snapshot(const TempFolder& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
-        const std::string name = fs::relative(entry.path(), folder.path()).string();
-        entries[name] = entry.is_directory() ? "<folder>" : folder.read(name);
-    }
-    return entries;
-}
-
 // A path as the program names it: a Windows build joins the folders it
 // walks with backslashes.
 std::string shown(std::string path) {
@@ -77,13 +67,13 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
     root.write("tree/ship.tag", tag);
     fs::remove(root.file("tree/crate.bounds"));
 
-    const auto before = snapshot(root);
+    const auto before = root.snapshot();
     const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "page.html", "tree"});
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "wrote page.html: 5 models\n");
     EXPECT_EQ(run.err, "");
-    auto after = snapshot(root);
+    auto after = root.snapshot();
     ASSERT_EQ(after.count("page.html"), 1u);
     const std::string page = after["page.html"];
     after.erase("page.html");
@@ -212,13 +202,13 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = snapshot(root);
+        const auto before = root.snapshot();
         const ToolRun run = runTool("sideview", root.path(), Streams::Separate, c.arguments);
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.out);
         EXPECT_EQ(run.err, c.err);
-        auto after = snapshot(root);
+        auto after = root.snapshot();
         if (c.page != nullptr) {
             EXPECT_EQ(pageFaults(after[c.page]), std::vector<std::string>{});
             after.erase(c.page);
@@ -252,14 +242,14 @@ TEST(Sideview, NeverWritesThePageOverAModel) {
     for (const Case& c : cases) {
         if (c.windowsOnly && native) continue;
         SCOPED_TRACE(c.page);
-        const auto before = snapshot(root);
+        const auto before = root.snapshot();
         const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-o", c.page});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         const std::string said = withoutCarriageReturns(run.err);
         EXPECT_EQ(said.substr(0, said.find('\n')),
                   "sideview: will not write the page as " + std::string(c.page) + ": " + c.why);
-        EXPECT_EQ(snapshot(root), before);
+        EXPECT_EQ(root.snapshot(), before);
         EXPECT_EQ(root.read("cannon.md3"), cannon);
     }
 }
@@ -295,6 +285,9 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
 // started from this one counts this one's memory in its peak as well.)
 TEST(Sideview, MemoryFollowsTheModelNotItsRepeatedEdges) {
     if (!isNativeTool("sideview")) GTEST_SKIP() << "the peak memory is measured on the native build";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own memory is no measure of the program's";
+#endif
     ModelShape shape;
     SurfaceShape surface;
     surface.name = "again";

@@ -65,4 +65,16 @@ std::vector<std::string> TempFolder::list() const {
     return names;
 }
 
+std::map<std::string, std::string> TempFolder::snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+        const std::string name = std::filesystem::relative(entry.path(), path_).string();
+        entries[name] = entry.is_symlink()        ? "<link>"
+                        : entry.is_directory()    ? "<folder>"
+                        : entry.is_regular_file() ? read(name)
+                                                  : "<other>";
+    }
+    return entries;
+}
+
 }  // namespace md3test

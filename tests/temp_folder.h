@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     bool exists(const std::string& name) const;
     // Names in the folder, sorted.
     std::vector<std::string> list() const;
+    // Every entry under the folder, by its path below it: a file's bytes, or
+    // a mark for a link, a folder or another kind of entry. Two snapshots
+    // that are equal show that nothing under the folder changed.
+    std::map<std::string, std::string> snapshot() const;
 
 private:
     std::string path_;

@@ -26,8 +26,6 @@ namespace offsets = md3test::offsets;
 constexpr std::int64_t kSideHeaderSize = 16;
 constexpr std::int64_t kObjectBoundsSize = 88;
 
-std::int32_t int32At(const std::string& bytes, std::size_t offset) { return getInt32(bytes, offset); }
-
 std::int64_t size(const std::string& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
 bool identAt(const std::string& model, std::int64_t position) {
@@ -45,14 +43,15 @@ struct BlockStarts {
 };
 
 BlockStarts blockStarts(const std::string& model) {
-    const std::int32_t frames = int32At(model, offsets::kNumOfFrames);
+    const std::int32_t frames = getInt32(model, offsets::kNumOfFrames);
     BlockStarts starts;
     starts.tags = md3::kHeaderSize + md3::kFrameSize * recordsOf(frames);
-    starts.surfaces = md3::blockEnd(starts.tags, recordsOf(frames, int32At(model, offsets::kNumOfTags)), md3::kTagSize);
-    const std::int32_t ofsSurfaces = int32At(model, offsets::kOfsSurfaces);
-    if (int32At(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces >= md3::kHeaderSize &&
+    starts.surfaces =
+        md3::blockEnd(starts.tags, recordsOf(frames, getInt32(model, offsets::kNumOfTags)), md3::kTagSize);
+    const std::int32_t ofsSurfaces = getInt32(model, offsets::kOfsSurfaces);
+    if (getInt32(model, offsets::kNumOfSurfaces) > 0 && ofsSurfaces >= md3::kHeaderSize &&
         ofsSurfaces != starts.surfaces && identAt(model, ofsSurfaces) && !identAt(model, starts.surfaces)) {
-        starts.tags = int32At(model, offsets::kOfsTags);
+        starts.tags = getInt32(model, offsets::kOfsTags);
         starts.surfaces = ofsSurfaces;
     }
     return starts;
@@ -148,11 +147,11 @@ bool inside(const md3::Vector3& p, const md3::Vector3& mins, const md3::Vector3&
 // 64-byte field, every box holds the origin and the first frame, and nothing
 // takes memory out of proportion to the file.
 void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
-    const std::int32_t surfaces = int32At(bytes, offsets::kNumOfSurfaces);
+    const std::int32_t surfaces = getInt32(bytes, offsets::kNumOfSurfaces);
     if (static_cast<std::int64_t>(model.objects.size()) != recordsOf(surfaces)) {
         faults.push_back("the objects held are not the header's surface count");
     }
-    if (model.numOfTags != int32At(bytes, offsets::kNumOfTags)) faults.push_back("numOfTags is not the header's");
+    if (model.numOfTags != getInt32(bytes, offsets::kNumOfTags)) faults.push_back("numOfTags is not the header's");
     if (static_cast<std::int64_t>(model.tags.size()) != recordsOf(model.numOfTags)) {
         faults.push_back("the tag array does not hold the first frame's numOfTags records");
     }
@@ -280,8 +279,8 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
 ExpectedTagFile expectedTagFile(const std::string& bytes) {
     ExpectedTagFile expected;
     if (size(bytes) < md3::kHeaderSize) return expected;
-    const std::int32_t count = int32At(bytes, offsets::kNumOfTags);
-    const std::int32_t ofsTags = int32At(bytes, offsets::kOfsTags);
+    const std::int32_t count = getInt32(bytes, offsets::kNumOfTags);
+    const std::int32_t ofsTags = getInt32(bytes, offsets::kOfsTags);
     if (ofsTags < 0) {
         expected.outcome = TagOutcome::Refused;
         return expected;
@@ -338,7 +337,7 @@ ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
 }
 
 bool toolsShareTags(const std::string& bytes) {
-    return size(bytes) >= md3::kHeaderSize && int32At(bytes, offsets::kOfsTags) == tagBlockStart(bytes);
+    return size(bytes) >= md3::kHeaderSize && getInt32(bytes, offsets::kOfsTags) == tagBlockStart(bytes);
 }
 
 bool makeToolsShareTags(std::string& bytes) {
@@ -356,11 +355,11 @@ bool makeToolsShareTags(std::string& bytes) {
 std::vector<std::string> checkAgreement(const std::string& bytes, const ToolResult& bounds, const ToolResult& tags) {
     std::vector<std::string> faults;
     if (!toolsShareTags(bytes) || !bounds.accepted || !tags.accepted) return faults;
-    const std::int64_t objects = recordsOf(int32At(bounds.sideFile, 8));
+    const std::int64_t objects = recordsOf(getInt32(bounds.sideFile, 8));
     const std::string boundsTags =
         bounds.sideFile.substr(static_cast<std::size_t>(kSideHeaderSize + kObjectBoundsSize * objects));
     const std::string tagFileTags = tags.sideFile.substr(kSideHeaderSize);
-    if (int32At(bounds.sideFile, 12) != int32At(tags.sideFile, 8)) {
+    if (getInt32(bounds.sideFile, 12) != getInt32(tags.sideFile, 8)) {
         faults.push_back("the two side files carry different tag counts");
     }
     if (boundsTags != tagFileTags) faults.push_back("the two side files carry different tag records");

@@ -530,7 +530,8 @@ int main(int argc, char** argv) {
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
     if (what == "tags" && argc == 3) return makeTags(argv[2]);
     if (what == "triangle" && argc == 3) return makeTriangle(argv[2]);
-    std::fprintf(stderr,
-                 "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle FOLDER\n");
+    std::fprintf(
+        stderr,
+        "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle FOLDER\n");
     return 2;
 }

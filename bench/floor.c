@@ -6,30 +6,36 @@
  *                 file is made of and nothing more: the 108-byte header, the
  *                 first frame's tags (directly behind the frame block), and
  *                 for every surface its 108-byte header and its first
- *                 frame's vertex records; create a side file of the bounds
+ *                 frame's vertex records; write a side file of the bounds
  *                 file's length; and print as many flushed console lines as
  *                 extentgen must (its 2 driver lines, the two count lines, 4
  *                 per surface, 2 per tag, and the outcome line).
  *   floor all     the same side file and lines, but read every byte of the
  *                 model: what a loader that takes in every frame must do.
  *   floor tags    for every *.md3: read the 108-byte header, read numOfTags *
- *                 112 bytes at ofsTags, create the side file with a 16-byte
+ *                 112 bytes at ofsTags, write the side file with a 16-byte
  *                 header and those bytes, and print attachgen's three flushed
  *                 lines.
  *
- *   floor MODE replace
- *                 the same, with each side file replaced whole as the tools
- *                 replace theirs: written under a temporary name beside it
- *                 and renamed over it when complete.
- *   floor MODE replace checked
- *                 the same, with the two looks that the tools' safety needs
- *                 and a floor does not: an fstat of each model (only a file
- *                 is read, and its size bounds what is reserved for it) and
- *                 an lstat of each side file's name (a FIFO, a folder or a
- *                 read-only file there is left alone).
+ * Every side file is replaced whole, as the tools must replace theirs: the
+ * name is looked at first (lstat), the file is written under a temporary
+ * name beside it with the permission bits of the file it replaces, and
+ * renamed over it when complete. The tools' targets are set against this.
+ *
+ *   floor MODE in-place
+ *                 the same, but each side file truncated and written where
+ *                 it is, its name not looked at: what replacing costs.
+ *   floor MODE checked
+ *                 the same as MODE, with the one look that attachgen's
+ *                 safety needs beyond the floor's: an fstat of each model
+ *                 (only a file is read, and its size bounds what is reserved
+ *                 for it). A side file's name that cannot be looked at, other
+ *                 than a missing one, is left alone.
  *
  * Each console line is one write, as a flushed line is. The side files are
  * named <model>.floor; bench/run removes them. POSIX only, like bench/run. */
+/* pread, lstat and fchmod are POSIX; the build asks for plain C99. */
+#define _XOPEN_SOURCE 700
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -162,8 +168,9 @@ int main(int argc, char** argv) {
     void (*work)(int, int) = strcmp(mode, "all") == 0      ? floor_all
                              : strcmp(mode, "needed") == 0 ? floor_needed
                                                            : floor_tags;
-    int replace = argc > 2 && strcmp(argv[2], "replace") == 0;
-    int checked = argc > 3 && strcmp(argv[3], "checked") == 0;
+    const char* variant = argc > 2 ? argv[2] : "";
+    int in_place = strcmp(variant, "in-place") == 0;
+    int checked = strcmp(variant, "checked") == 0;
     long process = (long)getpid(); /* asked once, as the tools ask it */
     DIR* d = opendir(".");
     if (d == NULL) return 1;
@@ -177,20 +184,24 @@ int main(int argc, char** argv) {
         char out[600], temporary[640];
         snprintf(out, sizeof out, "%.*s.floor", (int)(n - 4), e->d_name);
         snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", out, process);
-        if (checked) {
-            struct stat st;
-            if (fstat(fd, &st) != 0 || (lstat(out, &st) != 0 && errno != ENOENT)) {
+        int side;
+        if (in_place) {
+            side = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else {
+            struct stat model, old;
+            int had = lstat(out, &old) == 0;
+            if (checked && (fstat(fd, &model) != 0 || (!had && errno != ENOENT))) {
                 close(fd);
                 continue;
             }
+            side = open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (side >= 0 && had) fchmod(side, old.st_mode & 0777);
         }
-        int side = replace ? open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644)
-                           : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         line(out);
         work(fd, side);
         if (side >= 0) {
             close(side);
-            if (replace) rename(temporary, out);
+            if (!in_place) rename(temporary, out);
         }
         close(fd);
         line("done");

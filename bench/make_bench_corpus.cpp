@@ -2,6 +2,10 @@
 //
 //   make_bench_corpus models FOLDER [COUNT]   COUNT models (default 1131)
 //   make_bench_corpus large FOLDER            one large model, large.md3
+//   make_bench_corpus tags FOLDER             tags.md3: 32,000 frames of 1,000
+//                                             tags (3.6 GB), sparse
+//   make_bench_corpus triangle FOLDER         triangle.md3: one triangle
+//                                             20,000,000 times (240 MB)
 //
 // The folder follows the shape of a real game's model folder (1,131 models,
 // 279 MiB), by share of the models:
@@ -24,6 +28,10 @@
 // file, one that reads only the first frame's a small part of it. It is made
 // on its own.
 //
+// The last two are for the memory figures: the tags of every frame, of which
+// only the first frame's reach a bounds file, and a surface whose triangles
+// all share the same three edges, of which a preview draws one each.
+//
 // The output depends on nothing but the arguments: the random numbers come
 // from a fixed seed and a generator of our own, so two runs give the same
 // bytes on every platform.
@@ -38,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -396,12 +405,133 @@ int makeLarge(const std::string& folder) {
     return 0;
 }
 
+// A header for `frames` frames of `tags` tags and one surface, its blocks one
+// after another from the frames on.
+md3::Md3Header headerFor(const std::string& base, std::int32_t frames, std::int32_t tags) {
+    md3::Md3Header header;
+    std::memcpy(header.magic, md3::kMagic, sizeof header.magic);
+    header.version = md3::kVersion;
+    std::memcpy(header.unused8, base.data(), std::min<std::size_t>(base.size(), md3::kNameSize - 1));
+    header.numOfFrames = frames;
+    header.numOfTags = tags;
+    header.numOfSurfaces = 1;
+    header.ofsFrames = static_cast<std::int32_t>(md3::kHeaderSize);
+    header.ofsTags = static_cast<std::int32_t>(md3::kHeaderSize + md3::kFrameSize * frames);
+    return header;
+}
+
+// One surface of three vertices in one frame and `triangles` triangles, the
+// triangle records not counted in what it returns: its header, shader, and
+// behind the triangles its texture coordinates and vertices.
+struct SmallSurface {
+    md3::Md3Surface mesh;
+    md3::Md3Shader shader;
+    md3::Md3TexCoord texCoords[3];
+    md3::Md3Vertex vertices[3];
+};
+
+SmallSurface smallSurface(const char* name, std::int32_t triangles) {
+    SmallSurface s;
+    std::memcpy(s.mesh.ident, md3::kMagic, sizeof s.mesh.ident);
+    copyName(s.mesh.name, name);
+    s.mesh.numOfFrames = 1;
+    s.mesh.numOfShaders = 1;
+    s.mesh.numOfVerts = 3;
+    s.mesh.numOfTriangles = triangles;
+    std::int64_t at = md3::kSurfaceSize + md3::kShaderSize;
+    s.mesh.ofsTriangles = static_cast<std::int32_t>(at);
+    at += md3::kTriangleSize * std::int64_t{triangles};
+    s.mesh.ofsTexCoords = static_cast<std::int32_t>(at);
+    at += md3::kTexCoordSize * 3;
+    s.mesh.ofsVertices = static_cast<std::int32_t>(at);
+    s.mesh.ofsEnd = static_cast<std::int32_t>(at + md3::kVertexSize * 3);
+    copyName(reinterpret_cast<char*>(s.shader.bytes), std::string("textures/") + name);
+    const std::int16_t corners[3][3] = {{0, 0, 0}, {4096, 0, 0}, {0, 4096, 2048}};
+    for (int i = 0; i < 3; ++i) {
+        s.vertices[i].x = corners[i][0];
+        s.vertices[i].y = corners[i][1];
+        s.vertices[i].z = corners[i][2];
+    }
+    return s;
+}
+
+template <typename T>
+void putRecord(std::ofstream& out, const T& record) {
+    out.write(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// 32,000 frames of 1,000 tags and one small surface behind them: 3.6 GB, of
+// which only the header, the first frame's tags and the surface are written;
+// the rest is a hole that reads as zeros (the frames and the later frames'
+// tags). The surfaces' offset and the file's end do not fit the header's
+// 32-bit fields and are left 0; the surface lies directly behind the tags.
+int makeTags(const std::string& folder) {
+    const std::int32_t frames = 32000, tags = 1000;
+    const std::string path = folder + "/tags.md3";
+    md3::Md3Header header = headerFor("tags.md3", frames, tags);
+    header.ofsSurfaces = 0;
+    header.ofsEnd = 0;
+    const std::int64_t surfaceAt = header.ofsTags + md3::kTagSize * std::int64_t{frames} * tags;
+    const SmallSurface surface = smallSurface("box", 1);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    putRecord(out, header);
+    out.seekp(header.ofsTags);
+    for (int t = 0; t < tags; ++t) putRecord(out, makeTag("tag_" + std::to_string(t), t, 0));
+    out.seekp(surfaceAt);
+    putRecord(out, surface.mesh);
+    putRecord(out, surface.shader);
+    putRecord(out, md3::Md3Triangle{{0, 1, 2}});
+    for (const auto& tc : surface.texCoords) putRecord(out, tc);
+    for (const auto& v : surface.vertices) putRecord(out, v);
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "make_bench_corpus: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("tags.md3, %.1f MB, sparse\n", static_cast<double>(surfaceAt + surface.mesh.ofsEnd) / 1e6);
+    return 0;
+}
+
+// One frame, no tags, one surface of three vertices and the same triangle
+// 20,000,000 times: 240 MB.
+int makeTriangle(const std::string& folder) {
+    const std::int32_t triangles = 20000000;
+    const std::string path = folder + "/triangle.md3";
+    md3::Md3Header header = headerFor("triangle.md3", 1, 0);
+    header.ofsSurfaces = header.ofsTags;
+    const SmallSurface surface = smallSurface("again", triangles);
+    header.ofsEnd = header.ofsSurfaces + surface.mesh.ofsEnd;
+    Writer out(path);
+    out.put(header);
+    md3::Md3Frame frame;
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    out.put(frame);
+    out.put(surface.mesh);
+    out.put(surface.shader);
+    const std::vector<md3::Md3Triangle> piece(100000, md3::Md3Triangle{{0, 1, 2}});
+    for (std::int32_t done = 0; done < triangles; done += static_cast<std::int32_t>(piece.size())) {
+        out.putBytes(piece.data(), piece.size() * sizeof piece[0]);
+    }
+    for (const auto& tc : surface.texCoords) out.put(tc);
+    for (const auto& v : surface.vertices) out.put(v);
+    if (!out.close()) {
+        std::fprintf(stderr, "make_bench_corpus: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("triangle.md3, %.1f MB\n", static_cast<double>(header.ofsEnd) / 1e6);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[1] : "";
     if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1131);
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
-    std::fprintf(stderr, "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large FOLDER\n");
+    if (what == "tags" && argc == 3) return makeTags(argv[2]);
+    if (what == "triangle" && argc == 3) return makeTriangle(argv[2]);
+    std::fprintf(
+        stderr,
+        "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle FOLDER\n");
     return 2;
 }

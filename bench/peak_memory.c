@@ -3,7 +3,9 @@
  *
  *   peak_memory COMMAND [ARGUMENTS...]
  *
- * bench/run measures extentgen's memory on the large model with it. */
+ * bench/run measures the tools' memory with it. wait4, which gives a child's
+ * resource use, is not in plain C99. */
+#define _DEFAULT_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>

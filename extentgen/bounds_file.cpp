@@ -10,22 +10,46 @@
 namespace extentgen {
 namespace {
 
-std::string formatVector(const Vector3& v) {
-    return formatFloat(v.x) + " " + formatFloat(v.y) + " " + formatFloat(v.z);
+// Room for one float as "%g" at precision 6 shows it: at most 13 characters
+// ("-1.23457e+38").
+constexpr std::size_t kFloatRoom = 16;
+
+// Writes `value` as formatFloat gives it at `at` and returns the end.
+// std::to_chars, which the language defines to give printf's digits, gives
+// them for every finite value and is several times faster than snprintf (it
+// showed in the profile of a run over a folder of models).
+char* putFloat(char* at, float value) {
+    const double v = static_cast<double>(value);
+    const char* special = nullptr;
+    if (std::isnan(v)) special = std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) special = v < 0 ? "-inf" : "inf";
+    if (special != nullptr) {
+        const std::size_t length = std::strlen(special);
+        std::memcpy(at, special, length);
+        return at + length;
+    }
+    return std::to_chars(at, at + kFloatRoom, v, std::chars_format::general, 6).ptr;
+}
+
+// `prefix` and the vector's three coordinates, a space between them, made in
+// one piece: the trace has three such lines per surface and one per tag.
+std::string vectorLine(const char* prefix, const Vector3& v) {
+    char text[16 + 3 * (kFloatRoom + 1)];
+    const std::size_t length = std::strlen(prefix);
+    std::memcpy(text, prefix, length);
+    char* end = putFloat(text + length, v.x);
+    *end++ = ' ';
+    end = putFloat(end, v.y);
+    *end++ = ' ';
+    end = putFloat(end, v.z);
+    return std::string(text, end);
 }
 
 }  // namespace
 
-// std::to_chars, which the language defines to give printf's digits, gives
-// them for every finite value and is several times faster than snprintf (it
-// showed in the profile of a run over a folder of models).
 std::string formatFloat(float value) {
-    const double v = static_cast<double>(value);
-    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
-    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    char text[32];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    return std::string(text, end.ptr);
+    char text[kFloatRoom];
+    return std::string(text, putFloat(text, value));
 }
 
 sidefile::BoundsFile boundsFileOf(const Model& model) {
@@ -57,14 +81,14 @@ std::vector<sidefile::Line> boundsTrace(const sidefile::BoundsFile& file) {
     lines.push_back(sidefile::outLine("this->numOfObjects:" + std::to_string(file.header.numOfObjects)));
     for (const sidefile::ObjectBounds& object : file.objects) {
         lines.push_back(sidefile::outLine("Name: " + md3::nameOf(object.name)));
-        lines.push_back(sidefile::outLine("Mins: " + formatVector(object.mins)));
-        lines.push_back(sidefile::outLine("Maxs: " + formatVector(object.maxs)));
+        lines.push_back(sidefile::outLine(vectorLine("Mins: ", object.mins)));
+        lines.push_back(sidefile::outLine(vectorLine("Maxs: ", object.maxs)));
         lines.push_back(sidefile::outLine(""));
     }
     lines.push_back(sidefile::outLine("this->numOfTags:" + std::to_string(file.header.numOfTags)));
     for (const md3::Md3Tag& tag : file.tags) {
         lines.push_back(sidefile::outLine("Name: " + md3::nameOf(tag.name)));
-        lines.push_back(sidefile::outLine("Origin: " + formatVector(tag.origin)));
+        lines.push_back(sidefile::outLine(vectorLine("Origin: ", tag.origin)));
     }
     return lines;
 }

@@ -16,14 +16,23 @@ using md3::recordsOf;
 
 namespace {
 
-// Widens `mins` and `maxs` on each axis, in the order x, y, z, to take in `p`.
-void extendBounds(const Vector3& p, Vector3& mins, Vector3& maxs) {
-    if (p.x < mins.x) mins.x = p.x;
-    if (p.x > maxs.x) maxs.x = p.x;
-    if (p.y < mins.y) mins.y = p.y;
-    if (p.y > maxs.y) maxs.y = p.y;
-    if (p.z < mins.z) mins.z = p.z;
-    if (p.z > maxs.z) maxs.z = p.z;
+// The box over `count` vertex records, which always holds the origin. Each
+// coordinate decodes to its int16 times 1/64, exactly and in the same order,
+// so the box is taken over the stored integers and decoded once: the same
+// floats as a box widened vertex by vertex (a 0 decodes to +0, as the
+// origin's coordinates are), in a loop without a branch per coordinate.
+void boxOf(const md3::Md3Vertex* vertices, std::size_t count, Vector3& mins, Vector3& maxs) {
+    int low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const int p[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = p[axis] < low[axis] ? p[axis] : low[axis];
+            high[axis] = p[axis] > high[axis] ? p[axis] : high[axis];
+        }
+    }
+    const auto decode = [](int stored) { return md3::decodeCoordinate(static_cast<std::int16_t>(stored)); };
+    mins = Vector3(decode(low[0]), decode(low[1]), decode(low[2]));
+    maxs = Vector3(decode(high[0]), decode(high[1]), decode(high[2]));
 }
 
 }  // namespace
@@ -190,21 +199,29 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
                 md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
     object.numOfVertices = meshHeader.numOfVerts;
     object.numOfTriangles = meshHeader.numOfTriangles;
-    std::vector<md3::Md3Vertex> firstFrame;
+    // The first frame's records are read into a buffer kept from surface to
+    // surface and model to model on this thread, which only grows: no
+    // allocation and no zero-filling for each surface.
+    thread_local std::vector<md3::Md3Vertex> firstFrame;
     // A surface without frames has no vertex positions at all.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
     if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount, "a surface's triangles");
-    if (f == LoadFailure::None) f = readRecords(firstFrame, verticesAt, firstFrameRecords, "a surface's vertices");
     if (f != LoadFailure::None) return f;
+    // At most numOfVerts, so a size_t on every system; its bytes are counted
+    // only once the buffer holds that many records.
+    const auto count = static_cast<std::size_t>(firstFrameRecords);
+    if (firstFrame.size() < count && !md3::tryResize(firstFrame, firstFrameRecords)) {
+        return fail(LoadFailure::OutOfMemory, "a surface's vertices", "are more than this program can hold");
+    }
+    if (count > 0 && !source_->readAt(verticesAt, firstFrame.data(), count * sizeof(md3::Md3Vertex))) {
+        return fail(LoadFailure::Corrupt, "a surface's vertices", "cannot be read");
+    }
     if (!md3::tryResize(object.vertices, firstFrameRecords)) {
         return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
     }
 
-    // The box starts at the origin, so it always holds it.
-    for (std::size_t i = 0; i < firstFrame.size(); ++i) {
-        object.vertices[i] = md3::decodeVertex(firstFrame[i]);
-        extendBounds(object.vertices[i], object.mins, object.maxs);
-    }
+    for (std::size_t i = 0; i < count; ++i) object.vertices[i] = md3::decodeVertex(firstFrame[i]);
+    boxOf(firstFrame.data(), count, object.mins, object.maxs);
     model.objects.push_back(std::move(object));
     at = start + meshHeader.ofsEnd;
     return LoadFailure::None;

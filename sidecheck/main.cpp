@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -41,6 +42,7 @@ const char* const kHelp[] = {
     "                   check; current side files are left untouched and nothing",
     "                   is deleted",
     "  -h, --help       show this text",
+    "  --version        show the version",
     "",
     "Lines on standard output, each naming its file by its path, folder by folder",
     "(a folder before the folders in it), sorted by name within a folder:",
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
     }
     if (line.help) {
         for (const char* text : kHelp) platform::printOut(text);
+        return kCurrent;
+    }
+    if (line.version) {
+        platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
         return kCurrent;
     }
     const std::vector<std::string>& paths = line.paths;

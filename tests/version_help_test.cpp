@@ -22,12 +22,9 @@ TEST(VersionAndHelp, PrintAndTouchNothing) {
     };
     const std::string version = MD3TOOLS_VERSION;
     const Case cases[] = {
-        {"extentgen", {"--version"}, "extentgen " + version},
-        {"attachgen", {"--version"}, "attachgen " + version},
-        {"sidecheck", {"--version"}, "sidecheck " + version},
-        {"sideview", {"--version"}, "sideview " + version},
-        {"extentgen", {"--help"}, "Usage: extentgen"},
-        {"attachgen", {"--help"}, "Usage: attachgen"},
+        {"extentgen", {"--version"}, "extentgen " + version}, {"attachgen", {"--version"}, "attachgen " + version},
+        {"sidecheck", {"--version"}, "sidecheck " + version}, {"sideview", {"--version"}, "sideview " + version},
+        {"extentgen", {"--help"}, "Usage: extentgen"},        {"attachgen", {"--help"}, "Usage: attachgen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.arguments.front());

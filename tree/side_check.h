@@ -53,11 +53,19 @@ struct ModelCheck {
     extentgen::Model model;
 };
 
-// One line of the report and what it is about.
+// One line of the report and what it is about, in parts for a report that
+// machines read (each empty where the line has none).
 struct Finding {
     bool problem = true;
     Problem kind = Problem::Missing;
     std::string line;
+    std::string model;                // ok, refused: the model's path
+    std::vector<std::string> models;  // conflict: the models' paths
+    std::string sideFile;             // missing, stale, unexpected, conflict, blocked, orphan: its path
+    std::string file;                 // leftover: its path
+    std::string tool;                 // refused: "extentgen" or "attachgen"
+    std::string words;                // refused: the tool's own words
+    std::string reason;               // refused, blocked: the reason in plain words
 };
 
 struct FolderCheck {
@@ -79,7 +87,12 @@ std::string refusedLine(const ModelCheck& check, const char* tool, const sidefil
 
 // Checks every model of `folder` and the side files around them. With
 // `withModel`, each check handed to `onModel` holds the bounds tool's model.
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false);
+// `mend`, when given, gets each model's check before its findings are made
+// from it, and may change where its side files stand (sidecheck --update
+// writes the missing and stale ones and makes them current), so that a model
+// is read once to be both mended and reported.
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false,
+                        const ModelReport& mend = nullptr);
 
 // The report's counts.
 struct Tally {

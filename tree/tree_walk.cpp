@@ -1,6 +1,7 @@
 #include "tree/tree_walk.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -69,6 +70,15 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
     return true;
 }
 
+// True when `path` names something that is no folder but may be a model: a
+// file, or a link to one.
+bool isModelFile(const std::string& path) {
+    const platform::PathKind kind = platform::pathKind(path);
+    if (kind == platform::PathKind::File) return true;
+    platform::InputFile file;
+    return kind == platform::PathKind::Link && file.open(path);
+}
+
 }  // namespace
 
 bool isLeftover(const std::string& name) {
@@ -80,14 +90,44 @@ bool isLeftover(const std::string& name) {
     return false;
 }
 
-Walk walkTree(const std::vector<std::string>& paths, bool recursive) {
+Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles) {
     std::vector<std::string> sorted = paths.empty() ? std::vector<std::string>{""} : paths;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     Walk walk;
     std::set<platform::FileIdentity> seen;
+    std::vector<std::string> files;
     for (const std::string& path : sorted) {
-        if (!walkFolder(path, recursive, walk, seen)) break;
+        if (modelFiles && isModelFile(path)) {
+            files.push_back(path);
+        } else if (!walkFolder(path, recursive, walk, seen)) {
+            return walk;
+        }
+    }
+    // The models given as files, by the folder they lie in.
+    std::map<std::string, std::vector<std::string>> byFolder;
+    std::set<platform::FileIdentity> filesSeen;
+    for (const std::string& path : files) {
+        std::size_t cut = path.size();
+        while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
+        const std::string folder = path.substr(0, cut);
+        const std::string name = path.substr(cut);
+        if (!platform::matchesPattern(name, "*.md3")) {
+            walk.failedPath = path;
+            walk.failure = "not a model (*.md3)";
+            return walk;
+        }
+        platform::FileIdentity identity;
+        if (platform::identityOf(folder.empty() ? "." : folder, identity) && seen.count(identity) != 0) continue;
+        if (platform::identityOf(path, identity) && !filesSeen.insert(identity).second) continue;
+        byFolder[folder].push_back(name);
+    }
+    for (auto& [folder, names] : byFolder) {
+        std::sort(names.begin(), names.end());
+        ModelFolder given;
+        given.path = folder;
+        given.models = std::move(names);
+        walk.folders.push_back(std::move(given));
     }
     return walk;
 }

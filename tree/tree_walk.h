@@ -40,7 +40,14 @@ struct Walk {
 // A folder is walked once however it is spelled (by its identity: device
 // and inode, or the Windows file ID). Stops at the first folder that cannot
 // be listed.
-Walk walkTree(const std::vector<std::string>& paths, bool recursive);
+// With `modelFiles`, a path may also name a model file ("*.md3"): the models
+// given so are put after the folders walked, grouped by the folder they lie
+// in (as given: "assets/" of "assets/ship.md3"), each group sorted by name
+// and with no side files or leftovers of its own, so that a check of it
+// looks at those models' side files alone. A model is taken once however it
+// is spelled, and not at all when its folder is walked. A file that does not
+// match "*.md3" stops the walk.
+Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles = false);
 
 // The number of models in all the folders.
 std::size_t modelCount(const Walk& walk);

@@ -261,27 +261,28 @@ int main(int argc, char** argv) {
     }
     Report report(line.own.count("--json") != 0, line.own.count("-q") != 0);
 
-    // A list is work handed out: one without entries, or whose folders hold
-    // no model, is no work, not an error.
-    tree::Walk found;
-    if (!listed || !paths.empty()) found = tree::walkTree(paths, recursive, true);
-    const std::string problem = tree::walkProblem(found, paths, recursive);
-    if (!found.failedPath.empty() || (!listed && !problem.empty())) return cannotCheck(problem);
-
+    // Each folder is checked and reported as soon as it is listed: nothing is
+    // kept for the whole tree but the counts. A folder that cannot be listed
+    // ends the run after the lines of those before it, without a summary.
     tree::Tally tally;
+    tree::Walk found;
     {
-        tree::Progress progress(updating ? "sidecheck: checked and updated" : "sidecheck: checked",
-                                tree::modelCount(found));
+        tree::Progress progress(updating ? "sidecheck: checked and updated" : "sidecheck: checked", 0);
         tree::ModelReport mendModel = nullptr;
         if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
-        for (const tree::ModelFolder& folder : found.folders) {
+        found.onFolder = [&](tree::ModelFolder& folder) {
             const tree::FolderCheck check = tree::checkFolder(
                 folder, [&progress](tree::ModelCheck&) { progress.step(); }, false, mendModel);
             progress.hide();
             for (const tree::Finding& finding : check.findings) report.finding(finding);
             tally.add(check);
-        }
+        };
+        // A list is work handed out: one without entries, or whose folders
+        // hold no model, is no work, not an error.
+        if (!listed || !paths.empty()) tree::walkTree(paths, recursive, true, found);
     }
+    const std::string problem = tree::walkProblem(found, paths, recursive);
+    if (!found.failedPath.empty() || (!listed && !problem.empty())) return cannotCheck(problem);
     report.summary(tally);
     return tally.problemCount() == 0 ? kCurrent : kProblems;
 }

@@ -415,8 +415,8 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
     }
 }
 
-// A folder that can be entered but not listed: the error comes first and
-// alone, with no summary that could pass for a clean check. Root lists any
+// A folder that can be entered but not listed: the error ends the report,
+// with no summary that could pass for a clean check. Root lists any
 // folder: as root, sidecheck runs as another user.
 TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     if (!isNativeTool("sidecheck")) GTEST_SKIP() << "folder permissions are POSIX's here";
@@ -432,7 +432,9 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     });
     chmod(root.file("tree/locked").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
+    // The report is streamed: the folder listed before it is reported, and
+    // no summary follows.
+    EXPECT_EQ(run.out, "missing tree/ship.bounds\nmissing tree/ship.tag\n");
     EXPECT_EQ(run.err, "sidecheck: cannot read tree/locked: the folder cannot be read\n");
 }
 

@@ -13,6 +13,16 @@
 namespace tree {
 namespace {
 
+// Hands a folder listed to the walk's receiver, or keeps it.
+void found(ModelFolder&& folder, Walk& walk) {
+    walk.models += folder.models.size();
+    if (walk.onFolder) {
+        walk.onFolder(folder);
+    } else {
+        walk.folders.push_back(std::move(folder));
+    }
+}
+
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -62,7 +72,7 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
             folder.sideFiles.push_back(entry.name);
         }
     }
-    walk.folders.push_back(std::move(folder));
+    found(std::move(folder), walk);
     if (!recursive) return true;
     for (const std::string& name : below) {
         if (!walkFolder(platform::joinPath(path, name), recursive, walk, seen)) return false;
@@ -91,17 +101,22 @@ bool isLeftover(const std::string& name) {
 }
 
 Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles) {
+    Walk walk;
+    walkTree(paths, recursive, modelFiles, walk);
+    return walk;
+}
+
+void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles, Walk& walk) {
     std::vector<std::string> sorted = paths.empty() ? std::vector<std::string>{""} : paths;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    Walk walk;
     std::set<platform::FileIdentity> seen;
     std::vector<std::string> files;
     for (const std::string& path : sorted) {
         if (modelFiles && isModelFile(path)) {
             files.push_back(path);
         } else if (!walkFolder(path, recursive, walk, seen)) {
-            return walk;
+            return;
         }
     }
     // The models given as files, by the folder they lie in.
@@ -115,7 +130,7 @@ Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         if (!platform::matchesPattern(name, "*.md3")) {
             walk.failedPath = path;
             walk.failure = "not a model (*.md3)";
-            return walk;
+            return;
         }
         platform::FileIdentity identity;
         if (platform::identityOf(folder.empty() ? "." : folder, identity) && seen.count(identity) != 0) continue;
@@ -127,16 +142,11 @@ Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         ModelFolder given;
         given.path = folder;
         given.models = std::move(names);
-        walk.folders.push_back(std::move(given));
+        found(std::move(given), walk);
     }
-    return walk;
 }
 
-std::size_t modelCount(const Walk& walk) {
-    std::size_t count = 0;
-    for (const ModelFolder& folder : walk.folders) count += folder.models.size();
-    return count;
-}
+std::size_t modelCount(const Walk& walk) { return walk.models; }
 
 std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive) {
     if (!walk.failedPath.empty()) return "cannot read " + platform::quotedName(walk.failedPath) + ": " + walk.failure;

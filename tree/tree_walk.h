@@ -4,6 +4,8 @@
 // stable order, the same on every system: sorted by name, byte for byte.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,13 @@ bool isLeftover(const std::string& name);
 
 struct Walk {
     // The folders, each path given first and the folders below it after it
-    // when the walk is recursive, in the order of their paths.
+    // when the walk is recursive, in the order of their paths. When
+    // `onFolder` is set, each folder is handed to it as soon as it is listed,
+    // in that order, and not kept here: a walk of any size then holds one
+    // folder's names at a time.
     std::vector<ModelFolder> folders;
+    std::function<void(ModelFolder& folder)> onFolder;
+    std::size_t models = 0;  // found in all the folders
     // The path of a folder that could not be listed, and why; empty when
     // every folder was listed to its end.
     std::string failedPath;
@@ -48,6 +55,8 @@ struct Walk {
 // is spelled, and not at all when its folder is walked. A file that does not
 // match "*.md3" stops the walk.
 Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles = false);
+// The same, into `walk`, whose `onFolder` may be set.
+void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles, Walk& walk);
 
 // The number of models in all the folders.
 std::size_t modelCount(const Walk& walk);

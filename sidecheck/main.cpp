@@ -4,8 +4,10 @@
 // problem on standard output, a summary line, and an exit status that a build
 // script can act on. With --update it first makes the missing and stale side
 // files as the tools would.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "md3tools/version.h"
@@ -27,7 +29,7 @@ constexpr int kCurrent = 0;
 constexpr int kProblems = 1;
 constexpr int kCannotCheck = 2;
 
-const char* const kUsage = "Usage: sidecheck [-r] [--update] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
+const char* const kUsage = "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
 
 const char* const kHelp[] = {
     kUsage,
@@ -51,6 +53,8 @@ const char* const kHelp[] = {
     "                   list, or one whose folders hold no model, is no work:",
     "                   0 models and exit status 0",
     "  -0, --null       the paths of LIST each end in a NUL byte, not a line end",
+    "  -j, --jobs N     read and check N models at once (default: the number of",
+    "                   cores); the report is the same with any N",
     "  -q, --quiet      leave out the ok lines",
     "  --json           the report in JSON Lines, one object a line (below)",
     "  -h, --help       show this text",
@@ -235,11 +239,9 @@ int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     tree::CommandLine line;
     std::string error;
-    const std::vector<tree::OwnOption> options = {{{"--update"}, ""},
-                                                  {{"-q", "--quiet"}, ""},
-                                                  {{"--json"}, ""},
-                                                  {{"--files-from"}, "a file name"},
-                                                  {{"-0", "--null"}, ""}};
+    const std::vector<tree::OwnOption> options = {{{"--update"}, ""},     {{"-q", "--quiet"}, ""},
+                                                  {{"--json"}, ""},       {{"--files-from"}, "a file name"},
+                                                  {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"}};
     if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), options, line, error)) {
         return usageError(error);
     }
@@ -259,6 +261,15 @@ int main(int argc, char** argv) {
     if (listed && !readList(line.own["--files-from"], line.own.count("-0") != 0, paths, error)) {
         return cannotCheck(error);
     }
+    std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (line.own.count("-j") != 0) {
+        const std::string& given = line.own["-j"];
+        if (given.size() > 4 || given.find_first_not_of("0123456789") != std::string::npos || std::stoi(given) < 1) {
+            return usageError("-j needs a number from 1 to 9999, not " + platform::quotedName(given));
+        }
+        jobs = static_cast<std::size_t>(std::stoi(given));
+    }
+    tree::CheckPool pool(jobs);
     Report report(line.own.count("--json") != 0, line.own.count("-q") != 0);
 
     // Each folder is checked and reported as soon as it is listed: nothing is
@@ -272,7 +283,7 @@ int main(int argc, char** argv) {
         if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
         found.onFolder = [&](tree::ModelFolder& folder) {
             const tree::FolderCheck check = tree::checkFolder(
-                folder, [&progress](tree::ModelCheck&) { progress.step(); }, false, mendModel);
+                folder, [&progress](tree::ModelCheck&) { progress.step(); }, false, mendModel, &pool);
             progress.hide();
             for (const tree::Finding& finding : check.findings) report.finding(finding);
             tally.add(check);

@@ -392,7 +392,9 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
          "",
          {"--help"},
          0,
-         "Usage: sidecheck [-r] [--update] [-q] [--json] [--files-from LIST [-0]] [PATH...]"},
+         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]"},
+        {"-j 0", "", {"-j", "0"}, 2, ""},
+        {"-j with no number", "", {"-j", "x"}, 2, ""},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
         {"a file that is no model", "", {"notes.txt"}, 2, ""},
         {"a model file", "", {"ship.md3"}, 1, "missing ship.bounds"},
@@ -721,6 +723,38 @@ TEST(Sidecheck, JsonRefusedHasToolWordsAndReason) {
     EXPECT_EQ(linesOf(withoutCarriageReturns(check.out)).front(),
               R"({"type":"refused","model":{"text":"empty.md3"},"tool":"extentgen","words":"Failed to load md3",)"
               R"("reason":"the file is empty"})");
+}
+
+}  // namespace
+}  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// -j: the models of a folder are read on several threads, and the report is
+// the same bytes as with one, for a check and for --update alike.
+TEST(Sidecheck, ReportIsTheSameWithAnyNumberOfJobs) {
+    std::string outputs[2];
+    const char* const jobs[2] = {"1", "4"};
+    for (int run = 0; run < 2; ++run) {
+        PlantedTree tree;
+        plantProblems(tree);
+        const std::string crate = buildModel(sampleCrate()).bytes;
+        fs::create_directory(tree.root.file("assets/many"));
+        for (int i = 0; i < 40; ++i) tree.root.write("assets/many/m" + std::to_string(i) + ".md3", crate);
+        tree.root.write("assets/many/m7.md3", "");
+        const ToolRun check =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"-j", jobs[run], "-r", "assets"});
+        const ToolRun update =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"-j", jobs[run], "-r", "--update", "assets"});
+        const ToolRun json =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"--jobs", jobs[run], "-r", "--json", "assets"});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_EQ(update.exitCode, 1);
+        outputs[run] = check.out + update.out + json.out;
+    }
+    EXPECT_NE(outputs[0].find("missing assets/many/m39.tag"), std::string::npos);
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace

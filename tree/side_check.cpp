@@ -144,8 +144,59 @@ const char* problemWord(Problem problem) {
     return kWords[static_cast<std::size_t>(problem)];
 }
 
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel,
-                        const ModelReport& mend) {
+CheckPool::CheckPool(std::size_t threads) {
+    for (std::size_t i = 1; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+}
+
+CheckPool::~CheckPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void CheckPool::drain() {
+    for (std::size_t i; (i = next_.fetch_add(1)) < count_;) (*work_)(i);
+}
+
+void CheckPool::serve() {
+    std::uint64_t served = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || generation_ != served; });
+        if (stop_) return;
+        served = generation_;
+        lock.unlock();
+        drain();
+        lock.lock();
+        if (--busy_ == 0) done_.notify_one();
+    }
+}
+
+void CheckPool::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (threads_.empty() || count < 2) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        count_ = count;
+        next_ = 0;
+        busy_ = threads_.size();
+        ++generation_;
+    }
+    wake_.notify_all();
+    drain();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    work_ = nullptr;
+}
+
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel, const ModelReport& mend,
+                        CheckPool* pool) {
     FolderCheck result;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
@@ -159,8 +210,16 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
 
     // Each finding with the name it is about, kept in order for a name.
     std::vector<std::pair<std::string, Finding>> about;
-    for (const std::string& name : folder.models) {
-        ModelCheck check = checkModel(folder.path, name, withModel);
+    // With a pool, the folder's models are read together first; the rest
+    // goes model by model, in order.
+    std::vector<ModelCheck> read;
+    if (pool) {
+        read.resize(folder.models.size());
+        pool->run(read.size(), [&](std::size_t i) { read[i] = checkModel(folder.path, folder.models[i], withModel); });
+    }
+    for (std::size_t index = 0; index < folder.models.size(); ++index) {
+        const std::string& name = folder.models[index];
+        ModelCheck check = pool ? std::move(read[index]) : checkModel(folder.path, name, withModel);
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {

@@ -6,9 +6,14 @@
 // the files present. Nothing is written or changed here.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extentgen/model.h"
@@ -81,6 +86,36 @@ struct FolderCheck {
 // afterwards: a check holds one model at a time.
 using ModelReport = std::function<void(ModelCheck& check)>;
 
+// Threads that read and check the models of a folder together: `threads`
+// in all, the caller's among them. The results are put back in the order of
+// the models, so a report is the same with any number.
+class CheckPool {
+public:
+    explicit CheckPool(std::size_t threads);
+    ~CheckPool();
+    CheckPool(const CheckPool&) = delete;
+    CheckPool& operator=(const CheckPool&) = delete;
+
+    // Calls work(i) for each i below `count`, spread over the threads, and
+    // returns when every call has returned.
+    void run(std::size_t count, const std::function<void(std::size_t)>& work);
+
+private:
+    void serve();
+    void drain();
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(std::size_t)>* work_ = nullptr;
+    std::size_t count_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::size_t busy_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
 // The line of a model that `tool` refuses: "refused PATH (TOOL): WORDS:
 // REASON", the tool's own words and then the reason in plain words.
 std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome);
@@ -91,8 +126,9 @@ std::string refusedLine(const ModelCheck& check, const char* tool, const sidefil
 // from it, and may change where its side files stand (sidecheck --update
 // writes the missing and stale ones and makes them current), so that a model
 // is read once to be both mended and reported.
+// With a `pool`, the models are read and checked on its threads.
 FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false,
-                        const ModelReport& mend = nullptr);
+                        const ModelReport& mend = nullptr, CheckPool* pool = nullptr);
 
 // The report's counts.
 struct Tally {

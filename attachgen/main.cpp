@@ -1,17 +1,38 @@
 // attachgen: writes a tag file beside every model of the current directory,
-// reports each model on standard output, then waits for a key press.
+// reports each model on standard output, then waits for a key press. Every
+// argument is ignored, but --help or --version given alone: they print and
+// exit, touching no file and waiting for no key.
 #include <string>
 #include <vector>
 
 #include "attachgen/tag_outcome.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
 #include "platform/key_wait.h"
 #include "platform/side_file_output.h"
 
-int main() {
+namespace {
+
+const std::vector<const char*> kHelp = {
+    "Usage: attachgen",
+    "",
+    "Writes NAME.tag beside every NAME.md3 of the current folder (\"*.md3\",",
+    "letter case ignored): the tags of the model's first frame. Each model is",
+    "reported on standard output; then it waits for a key press (not without a",
+    "terminal). Subfolders are not searched; every argument is ignored, but one",
+    "of these given alone:",
+    "",
+    "  --help     show this text",
+    "  --version  show the version",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
     platform::prepareStandardStreams();
+    if (platform::answeredHelpOrVersion(argc, argv, "attachgen", kHelp)) return 0;
     // The models in the order the system lists them; a folder that cannot
     // be listed to its end gives the models listed before.
     std::vector<std::string> models;

@@ -1,17 +1,37 @@
 // extentgen: writes a bounds file beside every model of the current
 // directory. The driver's and the loader's lines go to standard error, the
-// bounds file trace to standard output.
+// bounds file trace to standard output. Every argument is ignored, but
+// --help or --version given alone: they print and exit, touching no file.
 #include <string>
 #include <vector>
 
 #include "extentgen/bounds_outcome.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/file_source.h"
 #include "platform/side_file_output.h"
 
-int main() {
+namespace {
+
+const std::vector<const char*> kHelp = {
+    "Usage: extentgen",
+    "",
+    "Writes NAME.bounds beside every NAME.md3 of the current folder (\"*.md3\",",
+    "letter case ignored): the box of each surface of the model's first frame",
+    "and its tags. Each model is reported on standard error, each record written",
+    "on standard output. Subfolders are not searched; every argument is ignored,",
+    "but one of these given alone:",
+    "",
+    "  --help     show this text",
+    "  --version  show the version",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
     platform::prepareStandardStreams();
+    if (platform::answeredHelpOrVersion(argc, argv, "extentgen", kHelp)) return 0;
     // The models in the order the system lists them; a folder that cannot
     // be listed to its end gives the models listed before.
     std::vector<std::string> models;

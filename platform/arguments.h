@@ -13,4 +13,10 @@ namespace platform {
 // program was given it, split as main's are.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// For the two tools, which ignore their arguments but for one given alone:
+// prints `help` for "--help" or "PROGRAM VERSION" for "--version" on
+// standard output and returns true; false, having printed nothing, for any
+// other arguments.
+bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std::vector<const char*>& help);
+
 }  // namespace platform

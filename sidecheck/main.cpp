@@ -4,14 +4,19 @@
 // problem on standard output, a summary line, and an exit status that a build
 // script can act on. With --update it first makes the missing and stale side
 // files as the tools would.
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/quoted_name.h"
 #include "platform/side_file_output.h"
+#include "sidecheck/json_lines.h"
 #include "tree/command_line.h"
 #include "tree/progress.h"
 #include "tree/side_check.h"
@@ -24,7 +29,7 @@ constexpr int kCurrent = 0;
 constexpr int kProblems = 1;
 constexpr int kCannotCheck = 2;
 
-const char* const kUsage = "Usage: sidecheck [-r] [--update] [PATH...]";
+const char* const kUsage = "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
 
 const char* const kHelp[] = {
     kUsage,
@@ -32,15 +37,28 @@ const char* const kHelp[] = {
     "Checks that the side files beside the MD3 models of each PATH (default: the",
     "current folder) are what extentgen and attachgen would write there now. The",
     "models are found as the tools find them (\"*.md3\", letter case ignored) and",
-    "each is read once.",
+    "each is read once. A PATH may also be a model file: then its two side files",
+    "are checked (and made), and nothing else of its folder; orphans, leftovers",
+    "and conflicts with models not given are reported only for a folder given.",
+    "A model given twice, in any spelling, or in a folder given, is checked once.",
     "",
     "  -r, --recursive  also check every folder below each PATH (links to",
     "                   folders are not followed)",
-    "  --update         first make every missing or stale side file as the tool",
-    "                   would (the same bytes, replacing the file whole), then",
-    "                   check; current side files are left untouched and nothing",
-    "                   is deleted",
+    "  --update         make every missing or stale side file as the tool would",
+    "                   (the same bytes, replacing the file whole) and report",
+    "                   it as made, reading each model once; current side files",
+    "                   are left untouched and nothing is deleted",
+    "  --files-from LIST  also check the paths (folders or models) that the file",
+    "                   LIST names, one a line (\"-\": standard input). An empty",
+    "                   list, or one whose folders hold no model, is no work:",
+    "                   0 models and exit status 0",
+    "  -0, --null       the paths of LIST each end in a NUL byte, not a line end",
+    "  -j, --jobs N     read and check N models at once (default: the number of",
+    "                   cores); the report is the same with any N",
+    "  -q, --quiet      leave out the ok lines",
+    "  --json           the report in JSON Lines, one object a line (below)",
     "  -h, --help       show this text",
+    "  --version        show the version",
     "",
     "Lines on standard output, each naming its file by its path, folder by folder",
     "(a folder before the folders in it), sorted by name within a folder:",
@@ -72,14 +90,26 @@ const char* const kHelp[] = {
     "twice, in any spelling, is checked once. A link at a side file's name is",
     "judged by the file it leads to; one that leads to none (dangling, looping)",
     "is missing, and --update replaces the link, as the tools do.",
+    "With --update, a folder's wrote lines come before its other lines.",
     "A summary line ends the output: the models checked, how many are current,",
     "and a count of each kind of problem. While it works on a terminal, a line on",
     "standard error shows how far it has come.",
     "",
+    "With --json each line is a JSON object whose \"type\" is the first word of",
+    "the line above (\"ok\", \"missing\", ... \"wrote\"), with what the line names:",
+    "\"model\", \"models\" (conflict), \"side_file\", \"file\" (leftover), \"tool\",",
+    "\"words\" (the tool's own) and \"reason\". The last is {\"type\":\"summary\"}",
+    "with the counts: \"folders\", \"models\", \"current\", \"with_problems\", one",
+    "for each kind of problem and \"wrote\". A path is {\"text\": \"...\"} when it",
+    "is valid UTF-8 and {\"bytes\": \"BASE64\"} otherwise: the bytes of the name",
+    "in standard base64, so that every path is recovered byte for byte. In",
+    "\"words\" and \"reason\" a byte that is not UTF-8 becomes U+FFFD.",
+    "",
     "Exit status:",
     "  0  every side file is current and nothing else is wrong",
     "  1  there is a problem of any kind above",
-    "  2  a folder cannot be read, the arguments are wrong, or no model was found",
+    "  2  a folder or list cannot be read, a file given is no model (*.md3), the",
+    "     arguments are wrong, or no model was found (but with --files-from)",
 };
 
 int cannotCheck(const std::string& message) {
@@ -93,38 +123,113 @@ int usageError(const std::string& message) {
     return kCannotCheck;
 }
 
-// Walks the paths; false, with the line that says why printed, when that
-// cannot be done or finds no model.
-bool walk(const std::vector<std::string>& paths, bool recursive, tree::Walk& walk) {
-    walk = tree::walkTree(paths, recursive);
-    const std::string problem = tree::walkProblem(walk, paths, recursive);
-    if (problem.empty()) return true;
-    cannotCheck(problem);
-    return false;
+// Reads the paths of a list (--files-from): one a line (a CR before the line
+// end is dropped), or each ended by a NUL with `nulSeparated`; empty entries
+// are skipped. "-" is standard input. False, with `error`, when it cannot be
+// read.
+bool readList(const std::string& from, bool nulSeparated, std::vector<std::string>& paths, std::string& error) {
+    std::string bytes;
+    if (from == "-") {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) bytes.append(buffer, got);
+        if (std::ferror(stdin)) {
+            error = "cannot read the list from standard input";
+            return false;
+        }
+    } else {
+        platform::InputFile file;
+        if (!file.open(from)) {
+            error = "cannot read the list " + platform::quotedName(from) + ": " + file.failure();
+            return false;
+        }
+        bytes.resize(static_cast<std::size_t>(file.size()));
+        if (file.read(&bytes[0], bytes.size()) != bytes.size()) {
+            error = "cannot read the list " + platform::quotedName(from);
+            return false;
+        }
+    }
+    const char end = nulSeparated ? '\0' : '\n';
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t next = bytes.find(end, at);
+        if (next == std::string::npos) next = bytes.size();
+        std::string entry = bytes.substr(at, next - at);
+        if (!nulSeparated && !entry.empty() && entry.back() == '\r') entry.pop_back();
+        if (!entry.empty()) paths.push_back(std::move(entry));
+        at = next + 1;
+    }
+    return true;
 }
 
-// Makes every missing or stale side file as the tool would, one line for each.
-void update(const tree::Walk& walk) {
-    tree::Progress progress("sidecheck: updating", tree::modelCount(walk));
-    for (const tree::ModelFolder& folder : walk.folders) {
-        tree::checkFolder(folder, [&progress](tree::ModelCheck& model) {
-            progress.step();
-            for (const auto& [side, outcome] :
-                 {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
-                const bool outOfDate = side->state == tree::SideState::Missing || side->state == tree::SideState::Stale;
-                // A model that the tool refuses gets nothing: the game
-                // has no use for what the tool would leave.
-                if (!outOfDate || outcome->refused()) continue;
-                progress.hide();
-                const std::string shown = platform::quotedName(side->path);
-                std::string failure;
-                if (platform::writeSideFile(side->path, outcome->bytes, &failure) == platform::SideFileWrite::Written) {
-                    platform::printOut("wrote " + shown);
-                } else {
-                    platform::printErr("sidecheck: cannot write " + shown + ": " + failure);
-                }
-            }
-        });
+// The report, in lines for people or in JSON Lines, printed as it comes.
+class Report {
+public:
+    Report(bool json, bool quiet) : json_(json), quiet_(quiet) {}
+
+    void finding(const tree::Finding& finding) {
+        if (quiet_ && !finding.problem) return;
+        if (!json_) {
+            platform::printOut(finding.line);
+            return;
+        }
+        sidecheck::JsonObject object;
+        object.string("type", finding.problem ? tree::problemWord(finding.kind) : "ok");
+        if (!finding.model.empty()) object.path("model", finding.model);
+        if (!finding.models.empty()) object.paths("models", finding.models);
+        if (!finding.sideFile.empty()) object.path("side_file", finding.sideFile);
+        if (!finding.file.empty()) object.path("file", finding.file);
+        if (!finding.tool.empty()) object.string("tool", finding.tool);
+        if (!finding.words.empty()) object.string("words", finding.words);
+        if (!finding.reason.empty()) object.string("reason", finding.reason);
+        platform::printOut(object.text());
+    }
+    void wrote(const std::string& path) {
+        ++wrote_;
+        if (json_) {
+            platform::printOut(sidecheck::JsonObject().string("type", "wrote").path("side_file", path).text());
+        } else {
+            platform::printOut("wrote " + platform::quotedName(path));
+        }
+    }
+    void summary(const tree::Tally& tally) {
+        if (!json_) {
+            platform::printOut(tree::summaryLine(tally));
+            return;
+        }
+        sidecheck::JsonObject object;
+        object.string("type", "summary")
+            .number("folders", tally.folders)
+            .number("models", tally.models)
+            .number("current", tally.current)
+            .number("with_problems", tally.models - tally.current);
+        for (std::size_t kind = 0; kind < tree::kProblemKinds; ++kind) {
+            object.number(tree::problemWord(static_cast<tree::Problem>(kind)), tally.problems[kind]);
+        }
+        object.number("wrote", wrote_);
+        platform::printOut(object.text());
+    }
+
+private:
+    bool json_;
+    bool quiet_;
+    std::size_t wrote_ = 0;
+};
+
+// Makes the model's missing and stale side files as the tool would, and
+// takes each one written for current. A model that the tool refuses gets
+// nothing: the game has no use for what the tool would leave.
+void mend(tree::ModelCheck& model, Report& report, tree::Progress& progress) {
+    for (const auto& [side, outcome] :
+         {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
+        const bool outOfDate = side->state == tree::SideState::Missing || side->state == tree::SideState::Stale;
+        if (!outOfDate || outcome->refused()) continue;
+        progress.hide();
+        std::string failure;
+        if (platform::writeSideFile(side->path, outcome->bytes, &failure) == platform::SideFileWrite::Written) {
+            side->state = tree::SideState::Current;
+            report.wrote(side->path);
+        } else {
+            platform::printErr("sidecheck: cannot write " + platform::quotedName(side->path) + ": " + failure);
+        }
     }
 }
 
@@ -134,36 +239,61 @@ int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     tree::CommandLine line;
     std::string error;
-    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), {{{"--update"}, ""}}, line, error)) {
+    const std::vector<tree::OwnOption> options = {{{"--update"}, ""},     {{"-q", "--quiet"}, ""},
+                                                  {{"--json"}, ""},       {{"--files-from"}, "a file name"},
+                                                  {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"}};
+    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), options, line, error)) {
         return usageError(error);
     }
     if (line.help) {
         for (const char* text : kHelp) platform::printOut(text);
         return kCurrent;
     }
-    const std::vector<std::string>& paths = line.paths;
+    if (line.version) {
+        platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
+        return kCurrent;
+    }
+    std::vector<std::string> paths = line.paths;
     const bool recursive = line.recursive;
     const bool updating = line.own.count("--update") != 0;
-
-    tree::Walk found;
-    if (!walk(paths, recursive, found)) return kCannotCheck;
-    if (updating) {
-        update(found);
-        // The check that follows is made afresh, on what is there now.
-        if (!walk(paths, recursive, found)) return kCannotCheck;
+    const bool listed = line.own.count("--files-from") != 0;
+    if (line.own.count("-0") != 0 && !listed) return usageError("-0 goes with --files-from");
+    if (listed && !readList(line.own["--files-from"], line.own.count("-0") != 0, paths, error)) {
+        return cannotCheck(error);
     }
-
-    tree::Tally tally;
-    {
-        tree::Progress progress("sidecheck: checked", tree::modelCount(found));
-        for (const tree::ModelFolder& folder : found.folders) {
-            const tree::FolderCheck check =
-                tree::checkFolder(folder, [&progress](tree::ModelCheck&) { progress.step(); });
-            progress.hide();
-            for (const tree::Finding& finding : check.findings) platform::printOut(finding.line);
-            tally.add(check);
+    std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (line.own.count("-j") != 0) {
+        const std::string& given = line.own["-j"];
+        if (given.size() > 4 || given.find_first_not_of("0123456789") != std::string::npos || std::stoi(given) < 1) {
+            return usageError("-j needs a number from 1 to 9999, not " + platform::quotedName(given));
         }
+        jobs = static_cast<std::size_t>(std::stoi(given));
     }
-    platform::printOut(tree::summaryLine(tally));
+    tree::CheckPool pool(jobs);
+    Report report(line.own.count("--json") != 0, line.own.count("-q") != 0);
+
+    // Each folder is checked and reported as soon as it is listed: nothing is
+    // kept for the whole tree but the counts. A folder that cannot be listed
+    // ends the run after the lines of those before it, without a summary.
+    tree::Tally tally;
+    tree::Walk found;
+    {
+        tree::Progress progress(updating ? "sidecheck: checked and updated" : "sidecheck: checked", 0);
+        tree::ModelReport mendModel = nullptr;
+        if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
+        found.onFolder = [&](tree::ModelFolder& folder) {
+            const tree::FolderCheck check = tree::checkFolder(
+                folder, [&progress](tree::ModelCheck&) { progress.step(); }, false, mendModel, &pool);
+            progress.hide();
+            for (const tree::Finding& finding : check.findings) report.finding(finding);
+            tally.add(check);
+        };
+        // A list is work handed out: one without entries, or whose folders
+        // hold no model, is no work, not an error.
+        if (!listed || !paths.empty()) tree::walkTree(paths, recursive, true, found);
+    }
+    const std::string problem = tree::walkProblem(found, paths, recursive);
+    if (!found.failedPath.empty() || (!listed && !problem.empty())) return cannotCheck(problem);
+    report.summary(tally);
     return tally.problemCount() == 0 ? kCurrent : kProblems;
 }

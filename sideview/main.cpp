@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extentgen/model.h"
+#include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
@@ -56,6 +57,7 @@ const char* const kHelp[] = {
     "                     at its end), when it names a stream (NAME:STREAM, on",
     "                     Windows), or when it is the same file as a model shown",
     "  -h, --help         show this text",
+    "  --version          show the version",
     "",
     "One line on standard output when the page is written:",
     "  wrote FILE: N models",
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
     }
     if (line.help) {
         for (const char* text : kHelp) platform::printOut(text);
+        return kWritten;
+    }
+    if (line.version) {
+        platform::printOut(std::string("sideview ") + md3tools::kVersion);
         return kWritten;
     }
     const std::vector<std::string>& paths = line.paths;

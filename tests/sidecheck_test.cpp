@@ -296,8 +296,9 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     update.out = withSlashes(update.out);
     EXPECT_EQ(update.exitCode, 1);
     std::vector<std::string> wrote;
+    std::vector<std::string> reported;
     for (const std::string& line : linesOf(update.out)) {
-        if (startsWith(line, "wrote ")) wrote.push_back(line);
+        (startsWith(line, "wrote ") ? wrote : reported).push_back(line);
     }
     std::sort(wrote.begin(), wrote.end());
     EXPECT_EQ(wrote, (std::vector<std::string>{"wrote assets/props/a.bounds", "wrote assets/props/c.tag",
@@ -317,6 +318,10 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
         if (!startsWith(line, "stale ") && !startsWith(line, "missing ")) expected.push_back(line);
     }
     EXPECT_EQ(left, expected);
+    // Reading each model once, the update reports what a check after it
+    // finds, in the same order.
+    EXPECT_EQ(reported,
+              linesOf(withSlashes(runTool("sidecheck", root.path(), Streams::Separate, {"-r", "assets"}).out)));
     EXPECT_EQ(root.read("assets/props/tags_past_end.tag"), root.read("assets/props/negative_tag_offset.tag"));
 }
 
@@ -379,6 +384,8 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
     TempFolder root;
     fs::create_directories(root.file("empty/below"));
     root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write("notes.txt", "not a model");
+    root.write("list.txt", "empty\n");
     struct Case {
         const char* what;
         std::string in;  // where it runs, under root
@@ -389,10 +396,22 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
     const Case cases[] = {
         {"an empty current folder", "empty", {}, 2, ""},
         {"an empty tree", "", {"-r", "empty"}, 2, ""},
-        {"--help", "", {"--help"}, 0, "Usage: sidecheck [-r] [--update] [PATH...]"},
+        {"--help",
+         "",
+         {"--help"},
+         0,
+         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]"},
+        {"-j 0", "", {"-j", "0"}, 2, ""},
+        {"-j with no number", "", {"-j", "x"}, 2, ""},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
-        {"a file for a folder", "", {"ship.md3"}, 2, ""},
-        {"an unknown option", "", {"--quiet"}, 2, ""},
+        {"a file that is no model", "", {"notes.txt"}, 2, ""},
+        {"a model file", "", {"ship.md3"}, 1, "missing ship.bounds"},
+        {"an unknown option", "", {"--frobnicate"}, 2, ""},
+        {"an empty list", "", {"--files-from", "-"}, 0, summary(0, 0, {})},
+        {"an empty list of an empty folder", "empty", {"--files-from", "-"}, 0, summary(0, 0, {})},
+        {"a list that names an empty folder", "", {"--files-from", "list.txt"}, 0, summary(0, 0, {})},
+        {"a list that cannot be read", "", {"--files-from", "nowhere.txt"}, 2, ""},
+        {"-0 without a list", "", {"-0"}, 2, ""},
         {"two folders, one empty", "", {"empty", "."}, 1, "missing ./ship.bounds"},
     };
     for (const Case& c : cases) {
@@ -406,8 +425,8 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
     }
 }
 
-// A folder that can be entered but not listed: the error comes first and
-// alone, with no summary that could pass for a clean check. Root lists any
+// A folder that can be entered but not listed: the error ends the report,
+// with no summary that could pass for a clean check. Root lists any
 // folder: as root, sidecheck runs as another user.
 TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     if (!isNativeTool("sidecheck")) GTEST_SKIP() << "folder permissions are POSIX's here";
@@ -423,7 +442,9 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     });
     chmod(root.file("tree/locked").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
+    // The report is streamed: the folder listed before it is reported, and
+    // no summary follows.
+    EXPECT_EQ(run.out, "missing tree/ship.bounds\nmissing tree/ship.tag\n");
     EXPECT_EQ(run.err, "sidecheck: cannot read tree/locked: the folder cannot be read\n");
 }
 
@@ -594,6 +615,154 @@ TEST(Sidecheck, SaysTrulyWhyItCannotWriteOrRead) {
     const Check check = runSidecheck(root, {tooLong});
     EXPECT_EQ(check.run.exitCode, 2);
     EXPECT_EQ(check.run.err, "sidecheck: cannot read " + tooLong + ": the path is too long\n");
+}
+
+}  // namespace
+}  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// Models given as files, on the command line or in a list (lines or NUL
+// separated), mixed with folders: each model's own lines, nothing about the
+// rest of its folder, a model named twice or in a folder given checked once,
+// and -q leaves out the ok lines.
+TEST(Sidecheck, ModelFilesAndListsAreCheckedAsGiven) {
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "wine shows a Windows program no POSIX link to a folder";
+    PlantedTree tree;
+    plantProblems(tree);
+    TempFolder& root = tree.root;
+    root.write("lines.txt", "assets/props/ship.md3\r\nassets/props/crate.md3\n\nassets/top.md3\n");
+    root.write("nul.txt", std::string("assets/props/ship.md3\0assets/props/crate.md3\0assets/top.md3\0", 61));
+    root.write("mixed.txt", "assets\nassets/top.md3\n");
+    // Another spelling of assets/props, that sorts after it.
+    fs::create_directory_symlink("assets/props", root.file("zlink"));
+    const std::vector<std::string> models = {"missing assets/props/crate.bounds", "ok assets/top.md3",
+                                             "stale assets/props/ship.tag"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> lines;  // sorted
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"files",
+         {"assets/props/ship.md3", "assets/props/crate.md3", "assets/top.md3", "zlink/ship.md3"},
+         models,
+         summary(3, 1, {1, 1}, 2)},
+        {"a list of lines", {"--files-from", "lines.txt"}, models, summary(3, 1, {1, 1}, 2)},
+        {"a NUL-separated list", {"--files-from", "nul.txt", "-0"}, models, summary(3, 1, {1, 1}, 2)},
+        {"quiet", {"-q", "--files-from", "lines.txt"}, {models[0], models[2]}, summary(3, 1, {1, 1}, 2)},
+        {"a folder and a model in it", {"--files-from", "mixed.txt"}, {"ok assets/top.md3"}, summary(1, 1, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Check check = runSidecheck(root, c.arguments);
+        EXPECT_EQ(check.run.exitCode, c.lines.size() == 1 ? 0 : 1) << check.run.err;
+        EXPECT_EQ(check.lines, c.lines);
+        EXPECT_EQ(check.summary, c.summary);
+    }
+
+    // --update on one model makes its side files alone.
+    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"--update", "assets/props/crate.md3"});
+    EXPECT_EQ(withSlashes(withoutCarriageReturns(update.out)),
+              "wrote assets/props/crate.bounds\nok assets/props/crate.md3\n" + summary(1, 1, {}) + "\n");
+    EXPECT_EQ(update.exitCode, 0);
+    EXPECT_EQ(runSidecheck(root, {"assets/props/ship.md3"}).lines,
+              std::vector<std::string>{"stale assets/props/ship.tag"});
+}
+
+// --json: one object a line with the parts of the line, and a summary;
+// a path that is valid UTF-8 is text (escaped as JSON), any other is its
+// bytes in base64; -q leaves out the ok objects.
+TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
+    const bool native = isNativeTool("sidecheck");
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string model;     // the JSON value of folder/ship.md3
+        std::string sideFile;  // of folder/ship.tag
+        bool windows;          // a name Windows allows
+    };
+    const Case cases[] = {
+        {"a plain name", "plain", R"({"text":"plain/ship.md3"})", R"({"text":"plain/ship.tag"})", true},
+        {"a quote and a line end", "say \"\n", R"({"text":"say \"\u000a/ship.md3"})",
+         R"({"text":"say \"\u000a/ship.tag"})", false},
+        {"UTF-8", "caf\xC3\xA9", "{\"text\":\"caf\xC3\xA9/ship.md3\"}", "{\"text\":\"caf\xC3\xA9/ship.tag\"}", true},
+        // "bad\xFF/ship.md3" and "bad\xFF/ship.tag" in base64.
+        {"bytes that are not UTF-8", "bad\xFF", R"({"bytes":"YmFk/y9zaGlwLm1kMw=="})",
+         R"({"bytes":"YmFk/y9zaGlwLnRhZw=="})", false},
+    };
+    for (const Case& c : cases) {
+        if (!c.windows && !native) continue;
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        fs::create_directory(root.file(c.folder));
+        root.write(c.folder + "/ship.md3", buildModel(sampleShip()).bytes);
+        root.write(c.folder + "/ghost.bounds", "");
+        ASSERT_EQ(runTool("sidecheck", root.path(), Streams::Separate, {"--update", c.folder}).exitCode, 1);
+        root.write(c.folder + "/ship.tag", "");
+        const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, {"--json", c.folder});
+        EXPECT_EQ(check.exitCode, 1);
+        const std::string summaryObject =
+            R"({"type":"summary","folders":1,"models":1,"current":0,"with_problems":1,"missing":0,"stale":1,)"
+            R"("unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,"leftover":0,"wrote":0})";
+        const std::vector<std::string> lines = linesOf(withoutCarriageReturns(check.out));
+        ASSERT_EQ(lines.size(), 3u) << check.out;
+        EXPECT_EQ(lines[0].rfind(R"({"type":"orphan","side_file":{")", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], R"({"type":"stale","side_file":)" + c.sideFile + "}");
+        EXPECT_EQ(lines[2], summaryObject);
+        // The model itself: its ok line, which -q leaves out.
+        root.write(c.folder + "/ship.tag", root.read(c.folder + "/ship.tag"));
+        runTool("sidecheck", root.path(), Streams::Separate, {"--update", c.folder});
+        const ToolRun ok = runTool("sidecheck", root.path(), Streams::Separate, {"--json", c.folder + "/ship.md3"});
+        EXPECT_EQ(linesOf(withoutCarriageReturns(ok.out)).front(), R"({"type":"ok","model":)" + c.model + "}");
+        const ToolRun quiet =
+            runTool("sidecheck", root.path(), Streams::Separate, {"--json", "-q", c.folder + "/ship.md3"});
+        EXPECT_EQ(linesOf(withoutCarriageReturns(quiet.out)).size(), 1u) << quiet.out;
+    }
+}
+
+// A refused model's object carries the tool, its words and the reason apart.
+TEST(Sidecheck, JsonRefusedHasToolWordsAndReason) {
+    TempFolder root;
+    root.write("empty.md3", "");
+    const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, {"--json"});
+    EXPECT_EQ(linesOf(withoutCarriageReturns(check.out)).front(),
+              R"({"type":"refused","model":{"text":"empty.md3"},"tool":"extentgen","words":"Failed to load md3",)"
+              R"("reason":"the file is empty"})");
+}
+
+}  // namespace
+}  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// -j: the models of a folder are read on several threads, and the report is
+// the same bytes as with one, for a check and for --update alike.
+TEST(Sidecheck, ReportIsTheSameWithAnyNumberOfJobs) {
+    std::string outputs[2];
+    const char* const jobs[2] = {"1", "4"};
+    for (int run = 0; run < 2; ++run) {
+        PlantedTree tree;
+        plantProblems(tree);
+        const std::string crate = buildModel(sampleCrate()).bytes;
+        fs::create_directory(tree.root.file("assets/many"));
+        for (int i = 0; i < 40; ++i) tree.root.write("assets/many/m" + std::to_string(i) + ".md3", crate);
+        tree.root.write("assets/many/m7.md3", "");
+        const ToolRun check =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"-j", jobs[run], "-r", "assets"});
+        const ToolRun update =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"-j", jobs[run], "-r", "--update", "assets"});
+        const ToolRun json =
+            runTool("sidecheck", tree.root.path(), Streams::Separate, {"--jobs", jobs[run], "-r", "--json", "assets"});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_EQ(update.exitCode, 1);
+        outputs[run] = check.out + update.out + json.out;
+    }
+    EXPECT_NE(outputs[0].find("missing assets/many/m39.tag"), std::string::npos);
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace

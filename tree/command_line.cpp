@@ -20,6 +20,8 @@ bool readCommandLine(const std::vector<std::string>& arguments, const std::vecto
             optionsEnd = true;
         } else if (argument == "-h" || argument == "--help") {
             line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
         } else if (argument == "-r" || argument == "--recursive") {
             line.recursive = true;
         } else {

@@ -1,5 +1,6 @@
 // The command line of the programs that work on folders of models (sidecheck,
-// sideview): the options they share, -r / --recursive and -h / --help, "--"
+// sideview): the options they share, -r / --recursive, -h / --help and
+// --version, "--"
 // after which every word is a path, the folders to work on, and the options
 // of each program's own.
 #pragma once
@@ -20,6 +21,7 @@ struct OwnOption {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;  // --version
     bool recursive = false;
     std::vector<std::string> paths;
     // The program's own options given, by their first name, with their value

@@ -13,7 +13,8 @@ namespace tree {
 class Progress {
 public:
     // `doing` begins the line: "sidecheck: checked" gives
-    // "sidecheck: checked 16 of 584 models".
+    // "sidecheck: checked 16 of 584 models", or "sidecheck: checked 16
+    // models" when the total is not known (0).
     Progress(std::string doing, std::size_t total)
         : doing_(std::move(doing)), total_(total), shown_(platform::errIsTerminal()) {}
     ~Progress() { hide(); }
@@ -29,7 +30,8 @@ public:
     void step() {
         ++done_;
         if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
-            platform::showProgress(doing_ + " " + std::to_string(done_) + " of " + std::to_string(total_) + " models");
+            platform::showProgress(doing_ + " " + std::to_string(done_) +
+                                   (total_ == 0 ? std::string() : " of " + std::to_string(total_)) + " models");
         }
     }
 

@@ -92,7 +92,18 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, bool w
     return check;
 }
 
-Finding problem(Problem kind, const std::string& line) { return {true, kind, line}; }
+Finding problem(Problem kind, const std::string& line) {
+    Finding finding;
+    finding.kind = kind;
+    finding.line = line;
+    return finding;
+}
+
+Finding sideFileProblem(Problem kind, const std::string& line, const std::string& path) {
+    Finding finding = problem(kind, line);
+    finding.sideFile = path;
+    return finding;
+}
 
 using platform::quotedName;
 
@@ -100,16 +111,18 @@ using platform::quotedName;
 void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
     switch (side.state) {
     case SideState::Missing:
-        findings.push_back(problem(Problem::Missing, "missing " + quotedName(side.path)));
+        findings.push_back(sideFileProblem(Problem::Missing, "missing " + quotedName(side.path), side.path));
         break;
     case SideState::Stale:
-        findings.push_back(problem(Problem::Stale, "stale " + quotedName(side.path)));
+        findings.push_back(sideFileProblem(Problem::Stale, "stale " + quotedName(side.path), side.path));
         break;
     case SideState::Unexpected:
-        findings.push_back(problem(Problem::Unexpected, "unexpected " + quotedName(side.path)));
+        findings.push_back(sideFileProblem(Problem::Unexpected, "unexpected " + quotedName(side.path), side.path));
         break;
     case SideState::Blocked:
-        findings.push_back(problem(Problem::Blocked, "blocked " + quotedName(side.path) + ": " + side.blockedBy));
+        findings.push_back(
+            sideFileProblem(Problem::Blocked, "blocked " + quotedName(side.path) + ": " + side.blockedBy, side.path));
+        findings.back().reason = side.blockedBy;
         break;
     case SideState::Current:
     case SideState::Shared:
@@ -131,7 +144,59 @@ const char* problemWord(Problem problem) {
     return kWords[static_cast<std::size_t>(problem)];
 }
 
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel) {
+CheckPool::CheckPool(std::size_t threads) {
+    for (std::size_t i = 1; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+}
+
+CheckPool::~CheckPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void CheckPool::drain() {
+    for (std::size_t i; (i = next_.fetch_add(1)) < count_;) (*work_)(i);
+}
+
+void CheckPool::serve() {
+    std::uint64_t served = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || generation_ != served; });
+        if (stop_) return;
+        served = generation_;
+        lock.unlock();
+        drain();
+        lock.lock();
+        if (--busy_ == 0) done_.notify_one();
+    }
+}
+
+void CheckPool::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (threads_.empty() || count < 2) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        count_ = count;
+        next_ = 0;
+        busy_ = threads_.size();
+        ++generation_;
+    }
+    wake_.notify_all();
+    drain();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    work_ = nullptr;
+}
+
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel, const ModelReport& mend,
+                        CheckPool* pool) {
     FolderCheck result;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
@@ -147,13 +212,27 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
 
     // Each finding with the name it is about, kept in order for a name.
     std::vector<std::pair<std::string, Finding>> about;
-    for (const std::string& name : folder.models) {
-        ModelCheck check = checkModel(folder.path, name, withModel);
+    // With a pool, the folder's models are read together first; the rest
+    // goes model by model, in order.
+    std::vector<ModelCheck> read;
+    if (pool) {
+        read.resize(folder.models.size());
+        pool->run(read.size(), [&](std::size_t i) { read[i] = checkModel(folder.path, folder.models[i], withModel); });
+    }
+    for (std::size_t index = 0; index < folder.models.size(); ++index) {
+        const std::string& name = folder.models[index];
+        ModelCheck check = pool ? std::move(read[index]) : checkModel(folder.path, name, withModel);
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
-            if (!outcome->refusal.empty())
-                findings.push_back(problem(Problem::Refused, refusedLine(check, tool, *outcome)));
+            if (!outcome->refusal.empty()) {
+                Finding refused = problem(Problem::Refused, refusedLine(check, tool, *outcome));
+                refused.model = check.path;
+                refused.tool = tool;
+                refused.words = outcome->refusal;
+                refused.reason = outcome->reason;
+                findings.push_back(std::move(refused));
+            }
         }
         const std::vector<std::string>& sharing = byBoundsName[sidefile::sideFileName(name, "bounds")];
         if (sharing.size() > 1) {
@@ -161,33 +240,44 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
             check.tagFile.state = SideState::Shared;
             if (sharing.front() == name) {
                 std::string models;
+                std::vector<std::string> paths;
                 for (const std::string& other : sharing) {
-                    models += " " + quotedName(platform::joinPath(folder.path, other));
+                    paths.push_back(platform::joinPath(folder.path, other));
+                    models += " " + quotedName(paths.back());
                 }
                 for (const SideFileCheck* side : {&check.boundsFile, &check.tagFile}) {
-                    findings.push_back(problem(Problem::Conflict, "conflict" + models + ": " + quotedName(side->path)));
+                    findings.push_back(sideFileProblem(
+                        Problem::Conflict, "conflict" + models + ": " + quotedName(side->path), side->path));
+                    findings.back().models = paths;
                 }
             }
         }
+        if (mend) mend(check);
         addSideFileFinding(check.boundsFile, findings);
         addSideFileFinding(check.tagFile, findings);
         // A model that shares its side files is named by the conflict lines
         // of the first of its folder that does.
-        if (findings.empty() && sharing.size() == 1)
-            findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
+        if (findings.empty() && sharing.size() == 1) {
+            Finding ok;
+            ok.problem = false;
+            ok.line = "ok " + quotedName(check.path);
+            ok.model = check.path;
+            findings.push_back(std::move(ok));
+        }
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
         ++result.models;
         if (onModel) onModel(check);
     }
     for (const std::string& name : folder.sideFiles) {
         if (sideNames.count(platform::nameKey(name)) == 0) {
-            about.emplace_back(name,
-                               problem(Problem::Orphan, "orphan " + quotedName(platform::joinPath(folder.path, name))));
+            const std::string path = platform::joinPath(folder.path, name);
+            about.emplace_back(name, sideFileProblem(Problem::Orphan, "orphan " + quotedName(path), path));
         }
     }
     for (const std::string& name : folder.leftovers) {
-        about.emplace_back(name,
-                           problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name))));
+        Finding leftover = problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name)));
+        leftover.file = platform::joinPath(folder.path, name);
+        about.emplace_back(name, std::move(leftover));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& entry : about) result.findings.push_back(std::move(entry.second));

@@ -6,9 +6,14 @@
 // the files present. Nothing is written or changed here.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extentgen/model.h"
@@ -53,11 +58,19 @@ struct ModelCheck {
     extentgen::Model model;
 };
 
-// One line of the report and what it is about.
+// One line of the report and what it is about, in parts for a report that
+// machines read (each empty where the line has none).
 struct Finding {
     bool problem = true;
     Problem kind = Problem::Missing;
     std::string line;
+    std::string model;                // ok, refused: the model's path
+    std::vector<std::string> models;  // conflict: the models' paths
+    std::string sideFile;             // missing, stale, unexpected, conflict, blocked, orphan: its path
+    std::string file;                 // leftover: its path
+    std::string tool;                 // refused: "extentgen" or "attachgen"
+    std::string words;                // refused: the tool's own words
+    std::string reason;               // refused, blocked: the reason in plain words
 };
 
 struct FolderCheck {
@@ -73,13 +86,49 @@ struct FolderCheck {
 // afterwards: a check holds one model at a time.
 using ModelReport = std::function<void(ModelCheck& check)>;
 
+// Threads that read and check the models of a folder together: `threads`
+// in all, the caller's among them. The results are put back in the order of
+// the models, so a report is the same with any number.
+class CheckPool {
+public:
+    explicit CheckPool(std::size_t threads);
+    ~CheckPool();
+    CheckPool(const CheckPool&) = delete;
+    CheckPool& operator=(const CheckPool&) = delete;
+
+    // Calls work(i) for each i below `count`, spread over the threads, and
+    // returns when every call has returned.
+    void run(std::size_t count, const std::function<void(std::size_t)>& work);
+
+private:
+    void serve();
+    void drain();
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(std::size_t)>* work_ = nullptr;
+    std::size_t count_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::size_t busy_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
 // The line of a model that `tool` refuses: "refused PATH (TOOL): WORDS:
 // REASON", the tool's own words and then the reason in plain words.
 std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome);
 
 // Checks every model of `folder` and the side files around them. With
 // `withModel`, each check handed to `onModel` holds the bounds tool's model.
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false);
+// `mend`, when given, gets each model's check before its findings are made
+// from it, and may change where its side files stand (sidecheck --update
+// writes the missing and stale ones and makes them current), so that a model
+// is read once to be both mended and reported.
+// With a `pool`, the models are read and checked on its threads.
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false,
+                        const ModelReport& mend = nullptr, CheckPool* pool = nullptr);
 
 // The report's counts.
 struct Tally {

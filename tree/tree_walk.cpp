@@ -1,6 +1,7 @@
 #include "tree/tree_walk.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -11,6 +12,16 @@
 
 namespace tree {
 namespace {
+
+// Hands a folder listed to the walk's receiver, or keeps it.
+void found(ModelFolder&& folder, Walk& walk) {
+    walk.models += folder.models.size();
+    if (walk.onFolder) {
+        walk.onFolder(folder);
+    } else {
+        walk.folders.push_back(std::move(folder));
+    }
+}
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -68,12 +79,21 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
             folder.sideFiles.push_back(entry.name);
         }
     }
-    walk.folders.push_back(std::move(folder));
+    found(std::move(folder), walk);
     if (!recursive) return true;
     for (const std::string& name : below) {
         if (!walkFolder(platform::joinPath(path, name), recursive, walk, seen)) return false;
     }
     return true;
+}
+
+// True when `path` names something that is no folder but may be a model: a
+// file, or a link to one.
+bool isModelFile(const std::string& path) {
+    const platform::PathKind kind = platform::pathKind(path);
+    if (kind == platform::PathKind::File) return true;
+    platform::InputFile file;
+    return kind == platform::PathKind::Link && file.open(path);
 }
 
 }  // namespace
@@ -87,23 +107,53 @@ bool isLeftover(const std::string& name) {
     return false;
 }
 
-Walk walkTree(const std::vector<std::string>& paths, bool recursive) {
-    std::vector<std::string> sorted = paths.empty() ? std::vector<std::string>{""} : paths;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles) {
     Walk walk;
-    std::set<platform::FileIdentity> seen;
-    for (const std::string& path : sorted) {
-        if (!walkFolder(path, recursive, walk, seen)) break;
-    }
+    walkTree(paths, recursive, modelFiles, walk);
     return walk;
 }
 
-std::size_t modelCount(const Walk& walk) {
-    std::size_t count = 0;
-    for (const ModelFolder& folder : walk.folders) count += folder.models.size();
-    return count;
+void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles, Walk& walk) {
+    std::vector<std::string> sorted = paths.empty() ? std::vector<std::string>{""} : paths;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::set<platform::FileIdentity> seen;
+    std::vector<std::string> files;
+    for (const std::string& path : sorted) {
+        if (modelFiles && isModelFile(path)) {
+            files.push_back(path);
+        } else if (!walkFolder(path, recursive, walk, seen)) {
+            return;
+        }
+    }
+    // The models given as files, by the folder they lie in.
+    std::map<std::string, std::vector<std::string>> byFolder;
+    std::set<platform::FileIdentity> filesSeen;
+    for (const std::string& path : files) {
+        std::size_t cut = path.size();
+        while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
+        const std::string folder = path.substr(0, cut);
+        const std::string name = path.substr(cut);
+        if (!platform::matchesPattern(name, "*.md3")) {
+            walk.failedPath = path;
+            walk.failure = "not a model (*.md3)";
+            return;
+        }
+        platform::FileIdentity identity;
+        if (platform::identityOf(folder.empty() ? "." : folder, identity) && seen.count(identity) != 0) continue;
+        if (platform::identityOf(path, identity) && !filesSeen.insert(identity).second) continue;
+        byFolder[folder].push_back(name);
+    }
+    for (auto& [folder, names] : byFolder) {
+        std::sort(names.begin(), names.end());
+        ModelFolder given;
+        given.path = folder;
+        given.models = std::move(names);
+        found(std::move(given), walk);
+    }
 }
+
+std::size_t modelCount(const Walk& walk) { return walk.models; }
 
 std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths, bool recursive) {
     if (!walk.failedPath.empty()) return "cannot read " + platform::quotedName(walk.failedPath) + ": " + walk.failure;

@@ -4,6 +4,8 @@
 // stable order, the same on every system: sorted by name, byte for byte.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,13 @@ bool isLeftover(const std::string& name);
 
 struct Walk {
     // The folders, each path given first and the folders below it after it
-    // when the walk is recursive, in the order of their paths.
+    // when the walk is recursive, in the order of their paths. When
+    // `onFolder` is set, each folder is handed to it as soon as it is listed,
+    // in that order, and not kept here: a walk of any size then holds one
+    // folder's names at a time.
     std::vector<ModelFolder> folders;
+    std::function<void(ModelFolder& folder)> onFolder;
+    std::size_t models = 0;  // found in all the folders
     // The path of a folder that could not be listed, and why; empty when
     // every folder was listed to its end.
     std::string failedPath;
@@ -40,7 +47,16 @@ struct Walk {
 // A folder is walked once however it is spelled (by its identity: device
 // and inode, or the Windows file ID). Stops at the first folder that cannot
 // be listed.
-Walk walkTree(const std::vector<std::string>& paths, bool recursive);
+// With `modelFiles`, a path may also name a model file ("*.md3"): the models
+// given so are put after the folders walked, grouped by the folder they lie
+// in (as given: "assets/" of "assets/ship.md3"), each group sorted by name
+// and with no side files or leftovers of its own, so that a check of it
+// looks at those models' side files alone. A model is taken once however it
+// is spelled, and not at all when its folder is walked. A file that does not
+// match "*.md3" stops the walk.
+Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles = false);
+// The same, into `walk`, whose `onFolder` may be set.
+void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles, Walk& walk);
 
 // The number of models in all the folders.
 std::size_t modelCount(const Walk& walk);

@@ -42,7 +42,7 @@ constexpr std::size_t kOpenList = 40;
 const char* const kStyle =
     "body{font:14px/1.45 system-ui,sans-serif;margin:16px;color:#222;background:#fff;"
     "display:flex;flex-direction:column}\n"
-    "header{order:-2}nav{order:-1}h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:6px 0}\n"
+    "header{order:-3}#problems{order:-2}nav{order:-1}h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:6px 0}\n"
     ".n{unicode-bidi:isolate;overflow-wrap:anywhere}\n"
     "section{border-top:1px solid #ccc;padding:6px 0 14px;content-visibility:auto;"
     "contain-intrinsic-size:auto 760px}\n"
@@ -58,7 +58,8 @@ const char* const kStyle =
     "td,th{padding:2px 10px 2px 0;text-align:left;border-bottom:1px solid #eee;vertical-align:top}\n"
     "td.r{text-align:right;font-variant-numeric:tabular-nums}.x{color:#e00000}.y{color:#00a000}"
     ".z{color:#0060ff}\n"
-    "nav summary{font-weight:600;font-size:16px;cursor:pointer;margin-bottom:8px}"
+    "ul.pl{margin:4px 0 12px;padding-left:24px}ul.pl a{color:inherit}\n"
+    "nav summary,#problems summary{font-weight:600;font-size:16px;cursor:pointer;margin-bottom:8px}"
     "nav ol{padding-left:32px;columns:2 360px;margin:4px 0 12px}\n";
 
 void appendInt(std::string& out, long long value) {
@@ -94,44 +95,46 @@ void appendUnit(std::string& out, double value) {
     appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
 }
 
-std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
-                          bool& problem) {
-    problem = true;
-    switch (side.state) {
-    case tree::SideState::Current:
-        problem = false;
-        if (outcome.refused()) return "none: refused: " + outcome.reason;
-        return "current";
-    case tree::SideState::Missing:
-        return std::string("missing: ") + tool + " would write one";
-    case tree::SideState::Stale:
-        return std::string("stale: not what ") + tool + " would write now";
-    case tree::SideState::Unexpected:
-        return std::string("unexpected: ") + tool + " writes none for this model";
-    case tree::SideState::Blocked:
-        return "blocked: " + side.blockedBy;
-    case tree::SideState::Shared:
-        return "shared: another model in this folder has a side file of the same name";
-    }
-    return "";
-}
-
-const char* stateWord(tree::SideState state) {
+// The kind of problem a side file's state is, as sidecheck names it.
+tree::Problem problemOf(tree::SideState state) {
     switch (state) {
     case tree::SideState::Current:
-        return "";
     case tree::SideState::Missing:
-        return "missing";
+        return tree::Problem::Missing;
     case tree::SideState::Stale:
-        return "stale";
+        return tree::Problem::Stale;
     case tree::SideState::Unexpected:
-        return "unexpected";
+        return tree::Problem::Unexpected;
     case tree::SideState::Blocked:
-        return "blocked";
+        return tree::Problem::Blocked;
     case tree::SideState::Shared:
-        return "conflict";
+        return tree::Problem::Conflict;
     }
-    return "";
+    return tree::Problem::Missing;
+}
+
+// Where a side file stands, in sidecheck's word for it and then in plain
+// words; `problem` tells whether it is one.
+std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
+                          bool& problem) {
+    problem = side.state != tree::SideState::Current;
+    if (!problem) return outcome.refused() ? "none: refused: " + outcome.reason : "current";
+    std::string text = tree::problemWord(problemOf(side.state));
+    switch (side.state) {
+    case tree::SideState::Missing:
+        return text + ": " + tool + " would write one";
+    case tree::SideState::Stale:
+        return text + ": not what " + tool + " would write now";
+    case tree::SideState::Unexpected:
+        return text + ": " + tool + " writes none for this model";
+    case tree::SideState::Blocked:
+        return text + ": " + side.blockedBy;
+    case tree::SideState::Shared:
+        return text + ": another model in this folder has a side file of the same name";
+    case tree::SideState::Current:
+        break;
+    }
+    return text;
 }
 
 // A tag as the pictures show it.
@@ -488,6 +491,7 @@ std::string Page::model(const tree::ModelCheck& check) {
     const std::string& name = check.name;
     const extentgen::Model& model = check.model;
     const std::size_t id = ++models_;
+    sectionOf_[check.path] = id;
     const std::string pathText = pageText(check.path);
     const std::string boundsName = sidefile::sideFileName(name, "bounds");
     const std::string tagName = sidefile::sideFileName(name, "tag");
@@ -510,12 +514,12 @@ std::string Page::model(const tree::ModelCheck& check) {
         if (problem) {
             anyOutOfDate = true;
             marks += " <span class=\"bad\"><span class=\"n\">" + pageText(*sideName) + "</span> " +
-                     stateWord(side->state) + "</span>";
+                     tree::problemWord(problemOf(side->state)) + "</span>";
         }
     }
     out += "</ul>";
     bool refused = false;
-    std::string refusals;
+    std::string refusedBy;
     for (const auto& [outcome, tool] :
          {std::make_pair(&check.bounds, "extentgen"), std::make_pair(&check.tag, "attachgen")}) {
         if (outcome->refusal.empty()) continue;
@@ -525,9 +529,12 @@ std::string Page::model(const tree::ModelCheck& check) {
         out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span>";
         if (!outcome->reason.empty()) out += ": " + pageText(outcome->reason);
         out += "</p>";
-        refusals += std::string(" <span class=\"bad\">refused by ") + tool + "</span>";
+        refusedBy += refusedBy.empty() ? tool : std::string(" and ") + tool;
     }
-    marks = refusals + marks;
+    if (refused) {
+        marks = std::string(" <span class=\"bad\">") + tree::problemWord(tree::Problem::Refused) + " by " + refusedBy +
+                "</span>" + marks;
+    }
     refused_ += refused;
     outOfDate_ += anyOutOfDate;
 
@@ -582,9 +589,11 @@ std::string Page::model(const tree::ModelCheck& check) {
         for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
         out += "</div>";
         if (edges.thinned) {
-            out += "<p class=\"note\">Wireframe thinned to " + grouped(kEdgeBudget) +
-                   " edges, chosen evenly over the model&#39;s " + plural(edges.triangles, "triangle", "triangles") +
-                   ".</p>";
+            // Not every edge is drawn: say how many are, which may be fewer
+            // than the budget.
+            out += "<p class=\"note\">Wireframe thinned: " + grouped(edges.edges) +
+                   " of the model&#39;s edges drawn, chosen evenly over its " +
+                   plural(edges.triangles, "triangle", "triangles") + ".</p>";
         }
         appendSurfaceTable(out, boundsName, bounds, model);
         if (haveTagFile && !sameTags(bounds.tags, tagFile.tags)) {
@@ -606,7 +615,39 @@ std::string Page::model(const tree::ModelCheck& check) {
     return out;
 }
 
-std::string Page::end() {
+std::string Page::problems(const std::vector<tree::Finding>& findings) const {
+    std::size_t counts[tree::kProblemKinds] = {};
+    std::string items;
+    for (const tree::Finding& finding : findings) {
+        if (!finding.problem) continue;
+        ++counts[static_cast<std::size_t>(finding.kind)];
+        const auto section = sectionOf_.find(finding.path);
+        items += "<li class=\"n\">";
+        if (section != sectionOf_.end()) {
+            items += "<a href=\"#m";
+            appendInt(items, static_cast<long long>(section->second));
+            items += "\">" + pageText(finding.line) + "</a>";
+        } else {
+            items += pageText(finding.line);
+        }
+        items += "</li>\n";
+    }
+    if (items.empty())
+        return "<div id=\"problems\"><p class=\"ok\">No problems: every side file is as the tools leave "
+               "it.</p></div>\n";
+    std::size_t total = 0;
+    std::string tally;
+    for (std::size_t kind = 0; kind < tree::kProblemKinds; ++kind) {
+        if (counts[kind] == 0) continue;
+        total += counts[kind];
+        tally += (tally.empty() ? "" : ", ") + grouped(counts[kind]) + " " +
+                 tree::problemWord(static_cast<tree::Problem>(kind));
+    }
+    return "<div id=\"problems\"><details open><summary class=\"bad\">" + plural(total, "problem", "problems") + ": " +
+           tally + "</summary>\n<ul class=\"pl\">\n" + items + "</ul></details></div>\n";
+}
+
+std::string Page::end(const std::vector<tree::Finding>& findings) {
     // A long list is folded away, so that the pictures are near the top.
     std::string out = models_ <= kOpenList ? "</main>\n<nav><details open>" : "</main>\n<nav><details>";
     out += "<summary>" + plural(models_, "model", "models") + ": ";
@@ -617,7 +658,9 @@ std::string Page::end() {
     } else {
         out += refused_ > 0 ? "; every side file as the tools leave it" : "every side file is current";
     }
-    out += "</summary>\n<ol>\n" + contents_ + "</ol></details></nav>\n</body>\n</html>\n";
+    out += "</summary>\n<ol>\n" + contents_ + "</ol></details></nav>\n";
+    out += problems(findings);
+    out += "</body>\n</html>\n";
     return out;
 }
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,10 @@ public:
     // The section of one model: what the side-file check found, with the
     // bounds tool's model of it (empty when it refuses the model).
     std::string model(const tree::ModelCheck& check);
-    // The list of the models, with what is wrong with each, and the end.
-    std::string end();
+    // The list of the models, with what is wrong with each, the list of every
+    // problem the check found (`findings`: those of every folder, in
+    // sidecheck's words, each linked to its model's section), and the end.
+    std::string end(const std::vector<tree::Finding>& findings);
 
     std::size_t models() const { return models_; }
 
@@ -65,6 +68,9 @@ private:
     std::size_t refused_ = 0;
     std::size_t outOfDate_ = 0;
     std::string contents_;
+    std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
+
+    std::string problems(const std::vector<tree::Finding>& findings) const;
 };
 
 }  // namespace sideview

@@ -327,7 +327,7 @@ std::string pageOf(const std::vector<NamedModel>& models, std::vector<Section>* 
         if (sections != nullptr) sections->push_back({model.name, section, check});
         html += section;
     }
-    return html + page.end();
+    return html + page.end({});
 }
 
 // Every kind of model the tests know, the damaged and hostile ones too: a
@@ -393,7 +393,7 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
                     out.close());
         html += page.model(checkOne(folder.path(), name));
     }
-    html += page.end();
+    html += page.end({});
     EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
     EXPECT_EQ(occurrences(html, "\xE2\x80\xAE"), 0u);
     EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
@@ -428,9 +428,10 @@ TEST(SideviewPage, SectionIsBoundedWhateverTheModel) {
     EXPECT_LE(sections.at(0).html.size(), 200u << 10);
     EXPECT_EQ(occurrences(page, "and 68 more surfaces, not drawn and not listed"), 1u);
     EXPECT_EQ(occurrences(page, "and 68 more tags, not drawn and not listed"), 1u);
-    EXPECT_EQ(
-        occurrences(page, "Wireframe thinned to 1,000 edges, chosen evenly over the model&#39;s 180,000 triangles"),
-        1u);
+    EXPECT_EQ(occurrences(page,
+                          "Wireframe thinned: 1,000 of the model&#39;s edges drawn, chosen evenly over its 180,000 "
+                          "triangles"),
+              1u);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
     tag[20] ^= 1;
     root.write("tree/ship.tag", tag);
     fs::remove(root.file("tree/crate.bounds"));
+    root.write("tree/props/gone.bounds", "a model that was removed");
+    root.write("tree/.ship.tag.4711.0a1b2c3d.tmp", "a run that died");
 
     const auto before = snapshot(root);
     const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "page.html", "tree"});
@@ -119,6 +121,22 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
     EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);
     // The list of models with what is wrong with each.
     EXPECT_EQ(occurrences(page, "<span class=\"bad\"><span class=\"n\">ship.tag</span> stale</span>"), 1u);
+    EXPECT_EQ(occurrences(page, "<span class=\"bad\">refused by extentgen and attachgen</span>"), 1u);
+    // Every problem sidecheck finds, in its words, each linked to its model
+    // where it has one; the page opens with them.
+    EXPECT_EQ(occurrences(page,
+                          "<summary class=\"bad\">7 problems: 1 missing, 1 stale, 3 refused, 1 orphan, 1 "
+                          "leftover</summary>"),
+              1u);
+    for (const char* item : {
+             "<li class=\"n\"><a href=\"#m1\">missing tree/crate.bounds</a></li>",
+             "<li class=\"n\"><a href=\"#m2\">stale tree/ship.tag</a></li>",
+             "<li class=\"n\"><a href=\"#m4\">refused tree/props/tags_past_end.md3 (extentgen): ",
+             "<li class=\"n\">orphan tree/props/gone.bounds</li>",
+             "<li class=\"n\">leftover tree/.ship.tag.4711.0a1b2c3d.tmp</li>",
+         }) {
+        EXPECT_EQ(occurrences(page, item), 1u) << item;
+    }
     EXPECT_EQ(occurrences(page,
                           "<summary>5 models: 2 refused by a tool, 2 with side files not as the tools would "
                           "leave them</summary>"),

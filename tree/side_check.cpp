@@ -92,7 +92,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, bool w
     return check;
 }
 
-Finding problem(Problem kind, const std::string& line) { return {true, kind, line}; }
+Finding problem(Problem kind, const std::string& line) { return {true, kind, line, std::string()}; }
 
 using platform::quotedName;
 
@@ -172,7 +172,7 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
         // A model that shares its side files is named by the conflict lines
         // of the first of its folder that does.
         if (findings.empty() && sharing.size() == 1)
-            findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path)});
+            findings.push_back({false, Problem::Missing, "ok " + quotedName(check.path), std::string()});
         for (Finding& finding : findings) about.emplace_back(name, std::move(finding));
         ++result.models;
         if (onModel) onModel(check);
@@ -188,7 +188,10 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
                            problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name))));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : about) result.findings.push_back(std::move(entry.second));
+    for (auto& entry : about) {
+        entry.second.path = platform::joinPath(folder.path, entry.first);
+        result.findings.push_back(std::move(entry.second));
+    }
     return result;
 }
 

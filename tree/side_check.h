@@ -58,6 +58,9 @@ struct Finding {
     bool problem = true;
     Problem kind = Problem::Missing;
     std::string line;
+    // The path of what it is about: the model (for a conflict, the first
+    // model of those that share), or the orphan or leftover file.
+    std::string path;
 };
 
 struct FolderCheck {

@@ -36,8 +36,6 @@ constexpr std::size_t kLabelCharacters = 24;
 // A tag's axis of length 1 is drawn this long (view units); a longer one is
 // drawn longer, up to three times this.
 constexpr double kAxisLength = 48;
-// The list of the models is shown open when it is no longer than this.
-constexpr std::size_t kOpenList = 40;
 
 const char* const kStyle =
     "body{font:14px/1.45 system-ui,sans-serif;margin:16px;color:#222;background:#fff;"
@@ -59,8 +57,13 @@ const char* const kStyle =
     "td.r{text-align:right;font-variant-numeric:tabular-nums}.x{color:#e00000}.y{color:#00a000}"
     ".z{color:#0060ff}\n"
     "ul.pl{margin:4px 0 12px;padding-left:24px}ul.pl a{color:inherit}\n"
-    "nav summary,#problems summary{font-weight:600;font-size:16px;cursor:pointer;margin-bottom:8px}"
-    "nav ol{padding-left:32px;columns:2 360px;margin:4px 0 12px}\n";
+    "#problems summary{font-weight:600;font-size:16px;cursor:pointer;margin-bottom:8px}\n"
+    ".sh{display:grid;grid-template-columns:repeat(auto-fill,minmax(104px,1fr));gap:6px;margin:0 0 14px}\n"
+    ".c{display:block;min-width:0;color:inherit;text-decoration:none;font-size:11px;line-height:1.3}\n"
+    ".c svg{display:block;width:100%;height:auto;box-sizing:border-box;border:1px solid #bbb;"
+    "background:#fcfbf7}.c.bad svg{border:3px solid #b00020}\n"
+    ".c .b{stroke-width:10}.pm{fill:#b00020}.nb{font:48px sans-serif;fill:#888}\n"
+    ".cn{display:block;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}.cs .bad{font-weight:400}\n";
 
 void appendInt(std::string& out, long long value) {
     char text[24];
@@ -205,8 +208,10 @@ void appendSurfaceStroke(std::string& out, std::size_t index) {
     }
 }
 
+// A surface's box in a view; with `titled`, its name shows when the pointer
+// rests on it.
 void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefile::ObjectBounds& box,
-                   std::size_t index) {
+                   std::size_t index, bool titled = true) {
     const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
     const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
     out += "<path class=\"b\"";
@@ -221,6 +226,10 @@ void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefi
     appendUnit(out, std::max(v0, v1));
     out += 'H';
     appendUnit(out, std::min(u0, u1));
+    if (!titled) {
+        out += "Z\"/>";
+        return;
+    }
     out += "Z\"><title>";
     appendText(out, md3::nameOf(box.name));
     out += "</title></path>";
@@ -487,23 +496,35 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
     return out;
 }
 
-std::string Page::model(const tree::ModelCheck& check) {
-    const std::string& name = check.name;
-    const extentgen::Model& model = check.model;
-    const std::size_t id = ++models_;
-    sectionOf_[check.path] = id;
-    const std::string pathText = pageText(check.path);
-    const std::string boundsName = sidefile::sideFileName(name, "bounds");
-    const std::string tagName = sidefile::sideFileName(name, "tag");
+namespace {
 
-    std::string out = "<section id=\"m";
-    appendInt(out, static_cast<long long>(id));
-    out += "\"><h2 class=\"n\">" + pathText + "</h2>";
+// The side files' records, read back from the bytes the tools would write.
+struct SideRecords {
+    sidefile::BoundsFile bounds;
+    bool haveBounds = false;
+    std::string boundsProblem;  // why the bounds file cannot be read
+    sidefile::TagFile tagFile;
+    bool haveTagFile = false;
+};
 
-    // Where the side files stand, and what is wrong, for the list too.
-    std::string marks;
+SideRecords readBack(const tree::ModelCheck& check) {
+    SideRecords records;
+    if (!check.bounds.refused()) {
+        records.haveBounds =
+            sidefile::readBoundsFile(check.bounds.bytes.data(), check.bounds.bytes.size(), records.bounds,
+                                     &records.boundsProblem) == sidefile::ReadError::None;
+    }
+    records.haveTagFile = !check.tag.refused() && sidefile::readTagFile(check.tag.bytes.data(), check.tag.bytes.size(),
+                                                                        records.tagFile) == sidefile::ReadError::None;
+    return records;
+}
+
+// Where each side file stands, for the section, and the marks of those that
+// are a problem, for the sheet. True when one is.
+bool appendSideStates(std::string& out, std::string& marks, const tree::ModelCheck& check,
+                      const std::string& boundsName, const std::string& tagName) {
+    bool any = false;
     out += "<ul class=\"sf\">";
-    bool anyOutOfDate = false;
     for (const auto& [side, outcome, sideName, tool] :
          {std::make_tuple(&check.boundsFile, &check.bounds, &boundsName, "extentgen"),
           std::make_tuple(&check.tagFile, &check.tag, &tagName, "attachgen")}) {
@@ -512,18 +533,22 @@ std::string Page::model(const tree::ModelCheck& check) {
         out += problem ? "<li class=\"bad\">" : "<li class=\"ok\">";
         out += "<span class=\"n\">" + pageText(*sideName) + "</span>: " + pageText(state) + "</li>";
         if (problem) {
-            anyOutOfDate = true;
+            any = true;
             marks += " <span class=\"bad\"><span class=\"n\">" + pageText(*sideName) + "</span> " +
                      tree::problemWord(problemOf(side->state)) + "</span>";
         }
     }
     out += "</ul>";
-    bool refused = false;
+    return any;
+}
+
+// The reasons the tools refuse the model, in their own words, and its mark
+// for the sheet. True when one does.
+bool appendRefusals(std::string& out, std::string& marks, const tree::ModelCheck& check) {
     std::string refusedBy;
     for (const auto& [outcome, tool] :
          {std::make_pair(&check.bounds, "extentgen"), std::make_pair(&check.tag, "attachgen")}) {
         if (outcome->refusal.empty()) continue;
-        refused = true;
         out += "<p class=\"bad\">";
         out += tool;
         out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span>";
@@ -531,87 +556,141 @@ std::string Page::model(const tree::ModelCheck& check) {
         out += "</p>";
         refusedBy += refusedBy.empty() ? tool : std::string(" and ") + tool;
     }
-    if (refused) {
-        marks = std::string(" <span class=\"bad\">") + tree::problemWord(tree::Problem::Refused) + " by " + refusedBy +
-                "</span>" + marks;
-    }
-    refused_ += refused;
-    outOfDate_ += anyOutOfDate;
+    if (refusedBy.empty()) return false;
+    marks = std::string(" <span class=\"bad\">") + tree::problemWord(tree::Problem::Refused) + " by " + refusedBy +
+            "</span>" + marks;
+    return true;
+}
 
-    // The side files' records, read back from the bytes the tools would
-    // write.
-    sidefile::BoundsFile bounds;
-    std::string message;
-    bool haveBounds = false;
-    if (!check.bounds.refused()) {
-        haveBounds = sidefile::readBoundsFile(check.bounds.bytes.data(), check.bounds.bytes.size(), bounds, &message) ==
-                     sidefile::ReadError::None;
-        if (!haveBounds) out += "<p class=\"bad\">The bounds file cannot be read: " + pageText(message) + "</p>";
-    }
-    sidefile::TagFile tagFile;
-    const bool haveTagFile =
-        !check.tag.refused() &&
-        sidefile::readTagFile(check.tag.bytes.data(), check.tag.bytes.size(), tagFile) == sidefile::ReadError::None;
-
-    const std::vector<md3::Md3Tag>* tagRecords = nullptr;
-    const std::string* tagSource = nullptr;
-    if (haveBounds) {
-        tagRecords = &bounds.tags;
-        tagSource = &boundsName;
-    } else if (haveTagFile) {
-        tagRecords = &tagFile.tags;
-        tagSource = &tagName;
+// The tags the pictures and the table show: the bounds file's, or where
+// there is none, the tag file's. `source` is the name of the file they come
+// from, null when there is neither.
+std::vector<ShownTag> shownTags(const SideRecords& records, const std::string& boundsName, const std::string& tagName,
+                                const std::vector<md3::Md3Tag>*& all, const std::string*& source) {
+    all = nullptr;
+    source = nullptr;
+    if (records.haveBounds) {
+        all = &records.bounds.tags;
+        source = &boundsName;
+    } else if (records.haveTagFile) {
+        all = &records.tagFile.tags;
+        source = &tagName;
     }
     std::vector<ShownTag> tags;
-    if (tagRecords != nullptr) {
-        for (std::size_t i = 0; i < std::min(tagRecords->size(), kShownTags); ++i) {
-            ShownTag tag;
-            tag.record = &(*tagRecords)[i];
-            tag.name = pageText(md3::nameOf(tag.record->name));
-            tags.push_back(std::move(tag));
-        }
+    if (all == nullptr) return tags;
+    for (std::size_t i = 0; i < std::min(all->size(), kShownTags); ++i) {
+        ShownTag tag;
+        tag.record = &(*all)[i];
+        tag.name = pageText(md3::nameOf(tag.record->name));
+        tags.push_back(std::move(tag));
     }
+    return tags;
+}
 
-    if (haveBounds) {
-        out += "<p class=\"note\">" +
-               plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfObjects)), "surface", "surfaces");
-        out += ", " + plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfTags)), "tag", "tags") +
-               " in each frame";
-        if (bounds.header.numOfObjects < 0 || bounds.header.numOfTags < 0) {
-            out += " (the model&#39;s header gives a negative count)";
-        }
-        out += "</p>";
-        const Frame frame(extentOf(bounds, model, tags));
-        const ModelEdges edges = chooseEdges(meshesOf(model));
-        out += "<div class=\"vs\">";
-        std::string paths[kViews];
-        wireframePaths(edges, frame, paths);
-        for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
-        out += "</div>";
-        if (edges.thinned) {
-            // Not every edge is drawn: say how many are, which may be fewer
-            // than the budget.
-            out += "<p class=\"note\">Wireframe thinned: " + grouped(edges.edges) +
-                   " of the model&#39;s edges drawn, chosen evenly over its " +
-                   plural(edges.triangles, "triangle", "triangles") + ".</p>";
-        }
-        appendSurfaceTable(out, boundsName, bounds, model);
-        if (haveTagFile && !sameTags(bounds.tags, tagFile.tags)) {
-            out += "<p class=\"note\"><span class=\"n\">" + pageText(tagName) +
-                   "</span> holds other tags than <span class=\"n\">" + pageText(boundsName) +
-                   "</span> (the model&#39;s header points the tag tool elsewhere); these are those of <span "
-                   "class=\"n\">" +
-                   pageText(boundsName) + "</span>.</p>";
-        }
+// The three views and the surfaces' table.
+void appendPictures(std::string& out, const extentgen::Model& model, const SideRecords& records,
+                    const std::string& boundsName, const std::string& tagName, const Frame& frame,
+                    const std::vector<ShownTag>& tags) {
+    const sidefile::BoundsFile& bounds = records.bounds;
+    out += "<p class=\"note\">" +
+           plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfObjects)), "surface", "surfaces");
+    out +=
+        ", " + plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfTags)), "tag", "tags") + " in each frame";
+    if (bounds.header.numOfObjects < 0 || bounds.header.numOfTags < 0) {
+        out += " (the model&#39;s header gives a negative count)";
+    }
+    out += "</p>";
+    const ModelEdges edges = chooseEdges(meshesOf(model));
+    out += "<div class=\"vs\">";
+    std::string paths[kViews];
+    wireframePaths(edges, frame, paths);
+    for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
+    out += "</div>";
+    if (edges.thinned) {
+        // Not every edge is drawn: say how many are, which may be fewer than
+        // the budget.
+        out += "<p class=\"note\">Wireframe thinned: " + grouped(edges.edges) +
+               " of the model&#39;s edges drawn, chosen evenly over its " +
+               plural(edges.triangles, "triangle", "triangles") + ".</p>";
+    }
+    appendSurfaceTable(out, boundsName, bounds, model);
+    if (records.haveTagFile && !sameTags(bounds.tags, records.tagFile.tags)) {
+        out += "<p class=\"note\"><span class=\"n\">" + pageText(tagName) +
+               "</span> holds other tags than <span class=\"n\">" + pageText(boundsName) +
+               "</span> (the model&#39;s header points the tag tool elsewhere); these are those of <span "
+               "class=\"n\">" +
+               pageText(boundsName) + "</span>.</p>";
+    }
+}
+
+// The model's card on the sheet: its front view with its boxes, small, its
+// name (its path when the pointer rests on it) and its state, linking to
+// its section. A model with a problem has a
+// red corner and border.
+void appendCard(std::string& out, std::size_t id, const tree::ModelCheck& check, const std::string& marks,
+                const sidefile::BoundsFile* bounds, const Frame* frame) {
+    const bool problem = !marks.empty();
+    out += problem ? "<a class=\"c bad\" href=\"#m" : "<a class=\"c\" href=\"#m";
+    appendInt(out, static_cast<long long>(id));
+    out += "\" title=\"";
+    appendText(out, check.path);
+    out += "\"><svg viewBox=\"0 0 ";
+    appendInt(out, kViewUnits);
+    out += ' ';
+    appendInt(out, kViewUnits);
+    out += "\" role=\"img\" aria-label=\"front view\">";
+    if (bounds != nullptr && frame != nullptr) {
+        const std::size_t boxes = std::min(bounds->objects.size(), kShownSurfaces);
+        for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, *frame, View::Front, bounds->objects[i], i, false);
+    } else {
+        out += "<text class=\"nb\" x=\"300\" y=\"320\" text-anchor=\"middle\">no boxes</text>";
+    }
+    if (problem) out += "<path class=\"pm\" d=\"M600 0v160L440 0z\"/>";
+    out += "</svg><span class=\"cn n\">";
+    appendText(out, check.name, kLabelCharacters);
+    out += "</span><span class=\"cs\">";
+    out += problem ? marks.substr(1) : "<span class=\"ok\">current</span>";
+    out += "</span></a>\n";
+}
+
+}  // namespace
+
+std::string Page::model(const tree::ModelCheck& check) {
+    const std::string& name = check.name;
+    const extentgen::Model& model = check.model;
+    const std::size_t id = ++models_;
+    sectionOf_[check.path] = id;
+    const std::string boundsName = sidefile::sideFileName(name, "bounds");
+    const std::string tagName = sidefile::sideFileName(name, "tag");
+
+    std::string out = "<section id=\"m";
+    appendInt(out, static_cast<long long>(id));
+    out += "\"><h2 class=\"n\">" + pageText(check.path) + "</h2>";
+
+    std::string marks;
+    const bool outOfDate = appendSideStates(out, marks, check, boundsName, tagName);
+    const bool refused = appendRefusals(out, marks, check);
+    refused_ += refused;
+    outOfDate_ += outOfDate;
+
+    const SideRecords records = readBack(check);
+    if (!check.bounds.refused() && !records.haveBounds) {
+        out += "<p class=\"bad\">The bounds file cannot be read: " + pageText(records.boundsProblem) + "</p>";
+    }
+    const std::vector<md3::Md3Tag>* tagRecords = nullptr;
+    const std::string* tagSource = nullptr;
+    std::vector<ShownTag> tags = shownTags(records, boundsName, tagName, tagRecords, tagSource);
+
+    if (records.haveBounds) {
+        const Frame frame(extentOf(records.bounds, model, tags));
+        appendPictures(out, model, records, boundsName, tagName, frame, tags);
+        appendCard(sheet_, id, check, marks, &records.bounds, &frame);
     } else {
         for (ShownTag& tag : tags) tag.why = "not drawn: extentgen refuses the model";
+        appendCard(sheet_, id, check, marks, nullptr, nullptr);
     }
     if (tagRecords != nullptr) appendTagTable(out, *tagSource, *tagRecords, tags);
     out += "</section>\n";
-
-    contents_ += "<li><a href=\"#m";
-    appendInt(contents_, static_cast<long long>(id));
-    contents_ += "\" class=\"n\">" + pathText + "</a>" + marks + "</li>\n";
     return out;
 }
 
@@ -648,9 +727,7 @@ std::string Page::problems(const std::vector<tree::Finding>& findings) const {
 }
 
 std::string Page::end(const std::vector<tree::Finding>& findings) {
-    // A long list is folded away, so that the pictures are near the top.
-    std::string out = models_ <= kOpenList ? "</main>\n<nav><details open>" : "</main>\n<nav><details>";
-    out += "<summary>" + plural(models_, "model", "models") + ": ";
+    std::string out = "</main>\n<nav><h2>" + plural(models_, "model", "models") + ": ";
     if (refused_ > 0) out += plural(refused_, "refused by a tool", "refused by a tool");
     if (refused_ > 0 && outOfDate_ > 0) out += ", ";
     if (outOfDate_ > 0) {
@@ -658,7 +735,7 @@ std::string Page::end(const std::vector<tree::Finding>& findings) {
     } else {
         out += refused_ > 0 ? "; every side file as the tools leave it" : "every side file is current";
     }
-    out += "</summary>\n<ol>\n" + contents_ + "</ol></details></nav>\n";
+    out += "</h2>\n<div class=\"sh\">\n" + sheet_ + "</div></nav>\n";
     out += problems(findings);
     out += "</body>\n</html>\n";
     return out;

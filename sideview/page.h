@@ -67,7 +67,7 @@ private:
     std::size_t models_ = 0;
     std::size_t refused_ = 0;
     std::size_t outOfDate_ = 0;
-    std::string contents_;
+    std::string sheet_;                             // the cards of the models so far
     std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
 
     std::string problems(const std::vector<tree::Finding>& findings) const;

@@ -397,18 +397,19 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
     EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
     EXPECT_EQ(occurrences(html, "\xE2\x80\xAE"), 0u);
     EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
-    // Each name in an element of class n: the heading, the list's link, the
+    // Each name in an element of class n: the heading, the card on the
+    // sheet (the name, whole when short, and the path as its title), the
     // side files' states, and the marks of what is missing.
     for (const std::string& stem : {std::string("a\\u202Ez."), std::string(180, 'l') + "."}) {
         SCOPED_TRACE(stem);
         const std::string path = sideview::pageText(platform::joinPath(folder.path(), stem + "md3"));
         EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + path + "</h2>"), 1u);
-        EXPECT_EQ(occurrences(html, "class=\"n\">" + path + "</a>"), 1u);
+        EXPECT_EQ(occurrences(html, "title=\"" + path + "\"><svg"), 1u);
         for (const char* side : {"bounds", "tag"}) {
             EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span>: missing"), 1u);
             EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span> missing"), 1u);
         }
-        EXPECT_EQ(occurrences(html, stem), 7u);
+        EXPECT_EQ(occurrences(html, stem), stem.size() < 20 ? 8u : 7u);
     }
 }
 

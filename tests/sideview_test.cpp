@@ -138,8 +138,8 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
         EXPECT_EQ(occurrences(page, item), 1u) << item;
     }
     EXPECT_EQ(occurrences(page,
-                          "<summary>5 models: 2 refused by a tool, 2 with side files not as the tools would "
-                          "leave them</summary>"),
+                          "<h2>5 models: 2 refused by a tool, 2 with side files not as the tools would "
+                          "leave them</h2>"),
               1u);
 
     // The same page again, byte for byte.
@@ -180,7 +180,7 @@ TEST(Sideview, HostileFileNamesStayText) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
     for (const std::string& path : expected) {
-        EXPECT_EQ(occurrences(page, "class=\"n\">" + path + "</a>"), 1u) << path;
+        EXPECT_EQ(occurrences(page, "title=\"" + path + "\"><svg"), 1u) << path << ": its card on the sheet";
     }
     EXPECT_EQ(occurrences(page, "<script"), 0u);
     EXPECT_EQ(occurrences(page, "<svg onload"), 0u);

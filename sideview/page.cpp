@@ -12,6 +12,7 @@
 #include "sidefile/records.h"
 #include "sidefile/side_file_reader.h"
 #include "sideview/html_text.h"
+#include "sideview/labels.h"
 #include "sideview/views.h"
 #include "sideview/wireframe.h"
 
@@ -33,6 +34,15 @@ using md3::Vector3;
 // Tag names in the pictures are cut to this many characters; the table
 // gives them whole.
 constexpr std::size_t kLabelCharacters = 24;
+// The labels of the tags in a view: at most this many names in one place
+// (more are counted); a character of their font is about this wide at
+// most, on average over a name; a line this high, its baseline this far
+// below its top; kept this far inside the view.
+constexpr std::size_t kLabelLines = 6;
+constexpr double kLabelCharacterWidth = 12;
+constexpr double kLabelLineHeight = 24;
+constexpr double kLabelBaseline = 18;
+constexpr double kLabelInset = 4;
 // A tag's axis of length 1 is drawn this long (view units); a longer one is
 // drawn longer, up to three times this.
 constexpr double kAxisLength = 48;
@@ -51,7 +61,7 @@ const char* const kStyle =
     ".w{fill:none;stroke:#8c8c8c;stroke-width:1.2}.b{fill:none;stroke-width:4}\n"
     ".o{stroke:#555;stroke-width:2}.a{stroke-width:5}.p{fill:#fff;stroke:#222;stroke-width:2}\n"
     ".l{font:20px sans-serif;fill:#222;paint-order:stroke;stroke:#fff;stroke-width:5px}\n"
-    ".sb{fill:none;stroke:#222;stroke-width:2}\n"
+    ".sb{fill:none;stroke:#222;stroke-width:2}.ld{fill:none;stroke:#555;stroke-width:1.5}\n"
     "table{border-collapse:collapse;margin-top:8px;font-size:13px}caption{text-align:left;font-weight:600}\n"
     "td,th{padding:2px 10px 2px 0;text-align:left;border-bottom:1px solid #eee;vertical-align:top}\n"
     "td.r{text-align:right;font-variant-numeric:tabular-nums}.x{color:#e00000}.y{color:#00a000}"
@@ -181,6 +191,9 @@ Extent extentOf(const sidefile::BoundsFile& bounds, const extentgen::Model& mode
     return extent;
 }
 
+// Where the scale bar and its text are, at the bottom left of a view.
+Rect scaleBarArea() { return {8, kViewUnits - 44, 220, 40}; }
+
 // A length for the scale bar: 1, 2 or 5 times a power of ten, at most a
 // quarter of what a view frames.
 double scaleBarLength(const Frame& frame) {
@@ -294,26 +307,90 @@ void appendTagPicture(std::string& out, const Frame& frame, View view, const Sho
     out += "</g>";
 }
 
-// A tag's name, above and to the right of its origin. The names of a view are
-// drawn before the tags themselves, so that no name's halo hides an axis.
-void appendTagLabel(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
-    const std::string label = pageText(md3::nameOf(tag.record->name), kLabelCharacters);
-    // A name that would run past the view's right edge ends left of the
-    // origin instead. Its width is guessed from its length: a character of
-    // the labels' font is about 11 units wide on average.
+// The characters a label shows: those of its page text, a character
+// reference counted as one.
+std::size_t shownCharacters(const std::string& text) {
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < label.size(); ++at) {
-        if ((label[at] & 0xC0) != 0x80 && label[at] != '&' && label[at] != ';') ++characters;  // not inside one
+    bool inReference = false;
+    for (const char c : text) {
+        if (c == '&') inReference = true;
+        if ((c & 0xC0) != 0x80 && !inReference) ++characters;  // not inside a character
+        if (c == ';' && inReference) {
+            inReference = false;
+            ++characters;
+        }
     }
-    const double u = frame.u(view, tag.record->origin);
-    const bool toTheLeft = u + 14 + 11.0 * static_cast<double>(characters) > kViewUnits - 4;
-    out += toTheLeft ? "<text class=\"l\" text-anchor=\"end\" x=\"" : "<text class=\"l\" x=\"";
-    appendUnit(out, toTheLeft ? u - 14 : u + 14);
-    out += "\" y=\"";
-    appendUnit(out, frame.v(view, tag.record->origin) - 14);
-    out += "\">";
-    out += label;
-    out += "</text>";
+    return characters;
+}
+
+// The tags' names in a view. Tags drawn at one place (within a pixel) share
+// one label, a name a line; the labels are placed so that none overlaps
+// another, the tags' origins or the scale bar, and none leaves the view. The
+// names are drawn before the tags themselves, so that no name's halo hides an
+// axis.
+void appendTagLabels(std::string& out, const Frame& frame, View view, const std::vector<ShownTag>& tags) {
+    struct Group {
+        double u = 0, v = 0;
+        std::vector<std::string> lines;
+        std::size_t more = 0;
+    };
+    std::vector<Group> groups;
+    std::vector<Rect> keepClear = {scaleBarArea()};
+    for (const ShownTag& tag : tags) {
+        if (!tag.drawn) continue;
+        const double u = frame.u(view, tag.record->origin), v = frame.v(view, tag.record->origin);
+        keepClear.push_back({u - 8, v - 8, 16, 16});
+        Group* group = nullptr;
+        for (Group& g : groups) {
+            if (std::abs(g.u - u) <= 2 && std::abs(g.v - v) <= 2) group = &g;
+        }
+        if (group == nullptr) {
+            groups.push_back({u, v, {}, 0});
+            group = &groups.back();
+        }
+        if (group->lines.size() < kLabelLines) {
+            group->lines.push_back(pageText(md3::nameOf(tag.record->name), kLabelCharacters));
+        } else {
+            ++group->more;
+        }
+    }
+    std::vector<LabelRequest> requests;
+    for (Group& group : groups) {
+        if (group.more > 0) group.lines.push_back("and " + grouped(group.more) + " more");
+        std::size_t widest = 0;
+        for (const std::string& line : group.lines) widest = std::max(widest, shownCharacters(line));
+        requests.push_back({group.u, group.v, kLabelCharacterWidth * static_cast<double>(widest) + 6,
+                            kLabelLineHeight * static_cast<double>(group.lines.size())});
+    }
+    const std::vector<LabelPlace> places = placeLabels(
+        requests, {kLabelInset, kLabelInset, kViewUnits - 2 * kLabelInset, kViewUnits - 2 * kLabelInset}, keepClear);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const LabelPlace& place = places[i];
+        if (!place.placed) continue;
+        if (place.leader) {
+            // From the tag's origin to the nearest point of its label.
+            const Rect& box = place.box;
+            const double u = groups[i].u, v = groups[i].v;
+            out += "<path class=\"ld\" d=\"M";
+            appendUnit(out, u);
+            out += ' ';
+            appendUnit(out, v);
+            out += 'L';
+            appendUnit(out, std::min(std::max(u, box.x), box.x + box.width));
+            out += ' ';
+            appendUnit(out, std::min(std::max(v, box.y), box.y + box.height));
+            out += "\"/>";
+        }
+        for (std::size_t line = 0; line < groups[i].lines.size(); ++line) {
+            out += "<text class=\"l\" x=\"";
+            appendUnit(out, place.box.x + 3);
+            out += "\" y=\"";
+            appendUnit(out, place.box.y + kLabelLineHeight * static_cast<double>(line) + kLabelBaseline);
+            out += "\">";
+            out += groups[i].lines[line];
+            out += "</text>";
+        }
+    }
 }
 
 void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds,
@@ -351,9 +428,7 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
     }
     const std::size_t boxes = std::min(bounds.objects.size(), kShownSurfaces);
     for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, frame, view, bounds.objects[i], i);
-    for (const ShownTag& tag : tags) {
-        if (tag.drawn) appendTagLabel(out, frame, view, tag);
-    }
+    appendTagLabels(out, frame, view, tags);
     for (const ShownTag& tag : tags) {
         if (tag.drawn) appendTagPicture(out, frame, view, tag);
     }

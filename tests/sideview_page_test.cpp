@@ -17,6 +17,7 @@
 #include "platform/quoted_name.h"
 #include "platform/unicode.h"
 #include "sideview/html_text.h"
+#include "sideview/labels.h"
 #include "sideview/page.h"
 #include "sideview/views.h"
 #include "tests/page_checks.h"
@@ -411,6 +412,70 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
         }
         EXPECT_EQ(occurrences(html, stem), stem.size() < 20 ? 8u : 7u);
     }
+}
+
+// Crowded views: wherever the points and however many the names, no two
+// placed names overlap, none leaves the view or covers what is kept clear,
+// and where there is room every name is placed.
+TEST(SideviewLabels, NoTwoOverlapAndNoneLeavesTheView) {
+    using sideview::LabelRequest;
+    using sideview::Rect;
+    const Rect view{4, 4, 592, 592};
+    const std::vector<Rect> scaleBar = {{8, 556, 220, 40}};
+    const auto many = [](int count, double u, double v, double du, double dv, double width) {
+        std::vector<LabelRequest> labels;
+        for (int i = 0; i < count; ++i) labels.push_back({u + du * i, v + dv * i, width, 24});
+        return labels;
+    };
+    const struct {
+        const char* what;
+        std::vector<LabelRequest> labels;
+        std::vector<Rect> keepClear;
+        bool allPlaced;
+    } cases[] = {
+        {"two points a few units apart", {{300, 300, 120, 24}, {304, 302, 130, 24}}, {}, true},
+        {"ten at one point", many(10, 300, 300, 0, 0, 140), {}, true},
+        {"at each corner and edge of the view",
+         {{0, 0, 200, 24},
+          {600, 0, 200, 24},
+          {0, 600, 200, 24},
+          {600, 600, 200, 24},
+          {300, 0, 200, 24},
+          {0, 300, 200, 24},
+          {600, 300, 200, 24},
+          {300, 600, 200, 24}},
+         scaleBar,
+         true},
+        {"a row of thirty along the middle", many(30, 20, 300, 19, 0, 180), scaleBar, true},
+        {"a column of twenty near the right edge", many(20, 590, 20, 0, 28, 250), {}, true},
+        {"points far outside the view", {{-500, -500, 100, 24}, {2000, 300, 100, 24}}, {}, true},
+        {"more than the view holds", many(200, 300, 300, 1, 1, 280), scaleBar, false},
+        {"a name wider than the view", {{300, 300, 800, 24}, {300, 300, 100, 24}}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<sideview::LabelPlace> places = sideview::placeLabels(c.labels, view, c.keepClear);
+        ASSERT_EQ(places.size(), c.labels.size());
+        std::size_t placed = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (!places[i].placed) continue;
+            ++placed;
+            const Rect& box = places[i].box;
+            EXPECT_TRUE(box.inside(view)) << i;
+            EXPECT_EQ(box.width, c.labels[i].width);
+            EXPECT_EQ(box.height, c.labels[i].height);
+            for (const Rect& clear : c.keepClear) EXPECT_FALSE(box.overlaps(clear)) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(places[j].placed && box.overlaps(places[j].box)) << i << " and " << j;
+            }
+        }
+        EXPECT_TRUE(!c.allPlaced || placed == places.size()) << placed << " of " << places.size();
+        EXPECT_GT(placed, 0u);
+    }
+    // A lone name sits beside its point, with no leader.
+    const auto lone = sideview::placeLabels({{300, 300, 100, 24}}, view);
+    EXPECT_FALSE(lone[0].leader);
+    EXPECT_LT(std::abs(lone[0].box.x - 300) + std::abs(lone[0].box.y + 24 - 300), 40);
 }
 
 // The largest section a model can give: many surfaces, tags and triangles,

@@ -35,10 +35,10 @@ std::vector<LabelPlace> placeLabels(const std::vector<LabelRequest>& labels, con
         for (double ring = 0; ring <= rings && !place.placed; ++ring) {
             const double d = kGap + ring * h;
             const Rect tries[] = {
-                {label.u + d, label.v - d - h, w, h}, {label.u - d - w, label.v - d - h, w, h},
-                {label.u + d, label.v + d, w, h},     {label.u - d - w, label.v + d, w, h},
+                {label.u + d, label.v - d - h, w, h},     {label.u - d - w, label.v - d - h, w, h},
+                {label.u + d, label.v + d, w, h},         {label.u - d - w, label.v + d, w, h},
                 {label.u - w / 2, label.v - d - h, w, h}, {label.u - w / 2, label.v + d, w, h},
-                {label.u + d, label.v - h / 2, w, h}, {label.u - d - w, label.v - h / 2, w, h},
+                {label.u + d, label.v - h / 2, w, h},     {label.u - d - w, label.v - h / 2, w, h},
             };
             for (const Rect& box : tries) {
                 if (isFree(box, view, taken)) {

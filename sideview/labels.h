@@ -16,8 +16,7 @@ struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
 
     bool overlaps(const Rect& other) const {
-        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
-               other.y < y + height;
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
     }
     bool inside(const Rect& outer) const {
         return x >= outer.x && y >= outer.y && x + width <= outer.x + outer.width &&

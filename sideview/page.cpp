@@ -92,8 +92,21 @@ std::string plural(std::size_t count, const char* one, const char* many) {
     return grouped(count) + " " + (count == 1 ? one : many);
 }
 
-std::string numbers(const Vector3& v) {
-    return extentgen::formatFloat(v.x) + " " + extentgen::formatFloat(v.y) + " " + extentgen::formatFloat(v.z);
+// A value exactly as the file holds it: the shortest text that reads back
+// as the same float.
+std::string exactly(float value) {
+    if (!std::isfinite(value)) return extentgen::formatFloat(value);
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
+// A table cell of three values, at the scale of `size`, with their exact
+// values as its tooltip.
+void appendNumbers(std::string& out, const Vector3& v, double size) {
+    out += "<td title=\"" + exactly(v.x) + " " + exactly(v.y) + " " + exactly(v.z) + "\">";
+    out += atScale(v.x, size) + " " + atScale(v.y, size) + " " + atScale(v.z, size);
+    out += "</td>";
 }
 
 Vector3 axisOf(const md3::Md3Tag& tag, int axis) {
@@ -190,6 +203,9 @@ Extent extentOf(const sidefile::BoundsFile& bounds, const extentgen::Model& mode
     }
     return extent;
 }
+
+// The size of what a frame shows: the largest extent of it, in model units.
+double sizeOf(const Frame& frame) { return (kViewUnits - 2 * kViewMargin) / frame.scale(); }
 
 // Where the scale bar and its text are, at the bottom left of a view.
 Rect scaleBarArea() { return {8, kViewUnits - 44, 220, 40}; }
@@ -445,7 +461,7 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
     out += "v12\"/><text class=\"l\" x=\"16\" y=\"";
     appendInt(out, bottom - 12);
     out += "\">";
-    out += extentgen::formatFloat(static_cast<float>(length));
+    out += atScale(static_cast<float>(length), length);
     out += length == 1 ? " unit" : " units";
     out += "</text></svg><figcaption>";
     out += viewName(view);
@@ -460,8 +476,9 @@ void appendSwatch(std::string& out, std::size_t index) {
     out += " d=\"M0 10h48\"/></svg>";
 }
 
+// The numbers are shown at the scale of `size`, the model's.
 void appendSurfaceTable(std::string& out, const std::string& sideFile, const sidefile::BoundsFile& bounds,
-                        const extentgen::Model& model) {
+                        const extentgen::Model& model, double size) {
     if (bounds.objects.empty()) return;
     out += "<table><caption>Surfaces, as <span class=\"n\">";
     appendText(out, sideFile);
@@ -481,11 +498,10 @@ void appendSurfaceTable(std::string& out, const std::string& sideFile, const sid
         out += "</td><td class=\"r\">";
         if (i < model.objects.size())
             out += grouped(static_cast<std::size_t>(std::max(0, model.objects[i].numOfTriangles)));
-        out += "</td><td>";
-        out += numbers(box.mins);
-        out += "</td><td>";
-        out += numbers(box.maxs);
-        out += "</td></tr>";
+        out += "</td>";
+        appendNumbers(out, box.mins, size);
+        appendNumbers(out, box.maxs, size);
+        out += "</tr>";
     }
     out += "</table>";
     if (bounds.objects.size() > shown) {
@@ -495,7 +511,7 @@ void appendSurfaceTable(std::string& out, const std::string& sideFile, const sid
 }
 
 void appendTagTable(std::string& out, const std::string& sideFile, const std::vector<md3::Md3Tag>& records,
-                    const std::vector<ShownTag>& tags) {
+                    const std::vector<ShownTag>& tags, double size) {
     if (tags.empty()) return;
     out += "<table><caption>Tags of the first frame, as <span class=\"n\">";
     appendText(out, sideFile);
@@ -505,13 +521,11 @@ void appendTagTable(std::string& out, const std::string& sideFile, const std::ve
     for (const ShownTag& tag : tags) {
         out += "<tr><td class=\"n\">";
         out += tag.name;
-        out += "</td><td>";
-        out += numbers(tag.record->origin);
-        for (int axis = 0; axis < 3; ++axis) {
-            out += "</td><td>";
-            out += numbers(axisOf(*tag.record, axis));
-        }
-        out += "</td><td>";
+        out += "</td>";
+        appendNumbers(out, tag.record->origin, size);
+        // The axes are directions, of length 1 in a sound tag.
+        for (int axis = 0; axis < 3; ++axis) appendNumbers(out, axisOf(*tag.record, axis), 1);
+        out += "<td>";
         out += tag.why;
         out += "</td></tr>";
     }
@@ -527,6 +541,27 @@ bool sameTags(const std::vector<md3::Md3Tag>& a, const std::vector<md3::Md3Tag>&
 }
 
 }  // namespace
+
+// A value as an artist reads it, at the scale of what it measures (`size`):
+// to the decimal place that shows a thousandth of `size`, a value smaller
+// than that as 0, never in exponent notation. Not a finite value: as the
+// bounds file's reader prints it.
+std::string atScale(float value, double size) {
+    if (!std::isfinite(value)) return extentgen::formatFloat(value);
+    const double resolution = (size > 0 && std::isfinite(size) ? size : 1.0) / 1000;
+    if (std::abs(static_cast<double>(value)) < resolution) return "0";
+    const int decimals = std::min(9, std::max(0, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-6))));
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, decimals);
+    std::string shown(text, end.ptr);
+    if (shown.find('.') != std::string::npos) {
+        while (shown.back() == '0') shown.pop_back();
+        if (shown.back() == '.') shown.pop_back();
+    }
+    if (shown == "-0") shown = "0";
+    return shown;
+}
 
 const char* surfaceColour(std::size_t index) {
     static const char* const kColours[] = {"#e67e00", "#8e44ad", "#00979c", "#d6309a",
@@ -688,7 +723,7 @@ void appendPictures(std::string& out, const extentgen::Model& model, const SideR
                " of the model&#39;s edges drawn, chosen evenly over its " +
                plural(edges.triangles, "triangle", "triangles") + ".</p>";
     }
-    appendSurfaceTable(out, boundsName, bounds, model);
+    appendSurfaceTable(out, boundsName, bounds, model, sizeOf(frame));
     if (records.haveTagFile && !sameTags(bounds.tags, records.tagFile.tags)) {
         out += "<p class=\"note\"><span class=\"n\">" + pageText(tagName) +
                "</span> holds other tags than <span class=\"n\">" + pageText(boundsName) +
@@ -756,15 +791,22 @@ std::string Page::model(const tree::ModelCheck& check) {
     const std::string* tagSource = nullptr;
     std::vector<ShownTag> tags = shownTags(records, boundsName, tagName, tagRecords, tagSource);
 
+    // The model's size, for the numbers: what its views frame, or without
+    // them, what its tags span.
+    double size = 0;
     if (records.haveBounds) {
         const Frame frame(extentOf(records.bounds, model, tags));
+        size = sizeOf(frame);
         appendPictures(out, model, records, boundsName, tagName, frame, tags);
         appendCard(sheet_, id, check, marks, &records.bounds, &frame);
     } else {
         for (ShownTag& tag : tags) tag.why = "not drawn: extentgen refuses the model";
+        Extent spanned;
+        for (const ShownTag& tag : tags) spanned.add(tag.record->origin);
+        for (int axis = 0; axis < 3; ++axis) size = std::max(size, static_cast<double>(spanned.span(axis)));
         appendCard(sheet_, id, check, marks, nullptr, nullptr);
     }
-    if (tagRecords != nullptr) appendTagTable(out, *tagSource, *tagRecords, tags);
+    if (tagRecords != nullptr) appendTagTable(out, *tagSource, *tagRecords, tags, size);
     out += "</section>\n";
     return out;
 }

@@ -44,6 +44,11 @@ constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
 // The background of a view.
 constexpr const char* kViewBackground = "#fcfbf7";
 
+// A value as an artist reads it, at the scale of what it measures (`size`):
+// to the decimal place that shows a thousandth of `size`, a value smaller
+// than that as 0, never in exponent notation.
+std::string atScale(float value, double size);
+
 // The surfaces of `model` as the wireframe takes them: arrays that stay the
 // model's.
 std::vector<Mesh> meshesOf(const extentgen::Model& model);

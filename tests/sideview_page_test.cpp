@@ -414,6 +414,34 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
     }
 }
 
+// Numbers at the model's scale: to a thousandth of its size, what is
+// smaller as 0, and never an exponent, whatever the value.
+TEST(SideviewPage, NumbersAtTheModelsScale) {
+    const struct {
+        float value;
+        double size;
+        const char* shown;
+    } cases[] = {
+        {8.35824e-07f, 1, "0"},
+        {-1.59663e-08f, 64, "0"},
+        {0.5f, 1, "0.5"},
+        {0.70710677f, 1, "0.707"},
+        {-0.0004f, 1, "0"},
+        {12.5f, 64, "12.5"},
+        {12.3456f, 64, "12.35"},
+        {-16, 64, "-16"},
+        {40.7f, 2000, "41"},
+        {1234.56f, 20000, "1235"},
+        {0.001234f, 0.01f, "0.00123"},
+        {1e30f, 1e30, "1000000015047466219876688855040"},
+        {-0.0f, 64, "0"},
+        {3, 0, "3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sideview::atScale(c.value, c.size), c.shown) << c.value << " at " << c.size;
+    }
+}
+
 // Crowded views: wherever the points and however many the names, no two
 // placed names overlap, none leaves the view or covers what is kept clear,
 // and where there is room every name is placed.

@@ -107,15 +107,16 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
              "attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>",
              "version14.bounds</span>: none: refused: version 14, not 15</li>",
              // The ship's boxes and tags, as the bounds file has them.
-             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td>-16 -8 0</td><td>16 8 40.5</td>",
+             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td title=\"-16 -8 0\">-16 -8 "
+             "0</td><td title=\"16 8 40.5\">16 8 40.5</td>",
          }) {
         EXPECT_EQ(occurrences(page, line), 1u) << line;
     }
     // The ship's tags, and those of the model that only the tag tool takes,
     // from its tag file.
     for (const char* row :
-         {"<td class=\"n\">tag_weapon</td><td>12.5 0 8</td><td>1 0 0</td><td>0 1 0</td><td>0 0 1</td>",
-          "<td class=\"n\">tag_flag</td><td>-4 2.25 30</td>"}) {
+         {"<td class=\"n\">tag_weapon</td><td title=\"12.5 0 8\">12.5 0 8</td><td title=\"1 0 0\">1 0 0</td>",
+          "<td class=\"n\">tag_flag</td><td title=\"-4 2.25 30\">-4 2.25 30</td>"}) {
         EXPECT_EQ(occurrences(page, row), 2u) << row;
     }
     EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);

@@ -37,11 +37,13 @@ constexpr std::size_t kLabelCharacters = 24;
 // The labels of the tags in a view: at most this many names in one place
 // (more are counted); a character of their font is about this wide at
 // most, on average over a name; a line this high, its baseline this far
-// below its top; kept this far inside the view.
+// below its top; a label this much clear round its text; kept this far
+// inside the view.
 constexpr std::size_t kLabelLines = 6;
 constexpr double kLabelCharacterWidth = 12;
 constexpr double kLabelLineHeight = 24;
 constexpr double kLabelBaseline = 18;
+constexpr double kLabelPadding = 4;
 constexpr double kLabelInset = 4;
 // A tag's axis of length 1 is drawn this long (view units); a longer one is
 // drawn longer, up to three times this.
@@ -264,6 +266,19 @@ void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefi
     out += "</title></path>";
 }
 
+// How far a tag's axis runs on the screen, right (du) and down (dv), and its
+// length there before it is held to three times kAxisLength.
+double axisOnScreen(const Frame& frame, View view, const Vector3& direction, double& du, double& dv) {
+    du = kAxisLength * frame.right(view, direction);
+    dv = -kAxisLength * frame.up(view, direction);
+    const double length = std::hypot(du, dv);
+    if (length > 3 * kAxisLength) {
+        du *= 3 * kAxisLength / length;
+        dv *= 3 * kAxisLength / length;
+    }
+    return length;
+}
+
 void appendTagPicture(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
     const md3::Md3Tag& record = *tag.record;
     const double u = frame.u(view, record.origin), v = frame.v(view, record.origin);
@@ -281,12 +296,8 @@ void appendTagPicture(std::string& out, const Frame& frame, View view, const Sho
     for (int axis : order) {
         const Vector3 direction = axisOf(record, axis);
         if (!finite(direction)) continue;
-        double du = kAxisLength * frame.right(view, direction), dv = -kAxisLength * frame.up(view, direction);
-        const double length = std::hypot(du, dv);
-        if (length > 3 * kAxisLength) {
-            du *= 3 * kAxisLength / length;
-            dv *= 3 * kAxisLength / length;
-        }
+        double du = 0, dv = 0;
+        const double length = axisOnScreen(frame, view, direction, du, dv);
         const char* colour = kAxisColours[axis];
         if (length >= 4) {
             out += "<path class=\"a\" stroke=\"";
@@ -356,6 +367,13 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
         if (!tag.drawn) continue;
         const double u = frame.u(view, tag.record->origin), v = frame.v(view, tag.record->origin);
         keepClear.push_back({u - 8, v - 8, 16, 16});
+        // And its axes, so that no name hides one.
+        for (int axis = 0; axis < 3; ++axis) {
+            const Vector3 direction = axisOf(*tag.record, axis);
+            double du = 0, dv = 0;
+            if (!finite(direction) || axisOnScreen(frame, view, direction, du, dv) < 4) continue;
+            keepClear.push_back({std::min(u, u + du) - 4, std::min(v, v + dv) - 4, std::abs(du) + 8, std::abs(dv) + 8});
+        }
         Group* group = nullptr;
         for (Group& g : groups) {
             if (std::abs(g.u - u) <= 2 && std::abs(g.v - v) <= 2) group = &g;
@@ -375,8 +393,8 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
         if (group.more > 0) group.lines.push_back("and " + grouped(group.more) + " more");
         std::size_t widest = 0;
         for (const std::string& line : group.lines) widest = std::max(widest, shownCharacters(line));
-        requests.push_back({group.u, group.v, kLabelCharacterWidth * static_cast<double>(widest) + 6,
-                            kLabelLineHeight * static_cast<double>(group.lines.size())});
+        requests.push_back({group.u, group.v, kLabelCharacterWidth * static_cast<double>(widest) + 2 * kLabelPadding,
+                            kLabelLineHeight * static_cast<double>(group.lines.size()) + 2 * kLabelPadding});
     }
     const std::vector<LabelPlace> places = placeLabels(
         requests, {kLabelInset, kLabelInset, kViewUnits - 2 * kLabelInset, kViewUnits - 2 * kLabelInset}, keepClear);
@@ -399,9 +417,10 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
         }
         for (std::size_t line = 0; line < groups[i].lines.size(); ++line) {
             out += "<text class=\"l\" x=\"";
-            appendUnit(out, place.box.x + 3);
+            appendUnit(out, place.box.x + kLabelPadding);
             out += "\" y=\"";
-            appendUnit(out, place.box.y + kLabelLineHeight * static_cast<double>(line) + kLabelBaseline);
+            appendUnit(out,
+                       place.box.y + kLabelPadding + kLabelLineHeight * static_cast<double>(line) + kLabelBaseline);
             out += "\">";
             out += groups[i].lines[line];
             out += "</text>";

@@ -49,6 +49,18 @@ constexpr double kLabelInset = 4;
 // drawn longer, up to three times this.
 constexpr double kAxisLength = 48;
 
+// The page's style. Its short class names, as the markup below uses them:
+//   n   a name from outside (a file, surface or tag): isolated, wraps anywhere
+//   ok, bad, note   a state that is fine, a problem, a remark
+//   sf  the list of a model's side files      vs  a model's three views
+//   v   a view's picture     w  its wireframe  b  a surface's box
+//   o   the model's origin   a  a tag's axis   p  a tag's point
+//   l   a tag's name (label) ld a label's leader line   sb the scale bar
+//   r   a number column      x, y, z  the colours of the axes' names
+//   mv  a model's views and, beside or below them, its tables (tb)
+//   pl  the list of problems
+//   sh  the sheet of every model: c a card (its picture, cn its name, cs its
+//       state), pm the red corner of a model with a problem, nb "no boxes"
 const char* const kStyle =
     "body{font:14px/1.45 system-ui,sans-serif;margin:16px;color:#222;background:#fff;"
     "display:flex;flex-direction:column}\n"
@@ -60,6 +72,11 @@ const char* const kStyle =
     ".ok{color:#176b2c}.bad{color:#b00020;font-weight:600}.note{color:#555;font-size:13px;margin:4px 0}\n"
     ".vs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}figcaption{font-size:12px;color:#555}\n"
     "svg.v{display:block;border:1px solid #bbb}\n"
+    // The views grow with a wide window, three side by side at most, and the
+    // tables stand beside them where there is room.
+    ".mv{display:flex;flex-wrap:wrap;gap:0 24px;align-items:flex-start}.tb{flex:1 1 520px;min-width:0}.tb "
+    "td:not(.n){white-space:nowrap}\n"
+    "@media (min-width:1300px){svg.v{width:calc((100vw - 90px) / 3);max-width:420px;height:auto}}\n"
     ".w{fill:none;stroke:#8c8c8c;stroke-width:1.2}.b{fill:none;stroke-width:4}\n"
     ".o{stroke:#555;stroke-width:2}.a{stroke-width:5}.p{fill:#fff;stroke:#222;stroke-width:2}\n"
     ".l{font:20px sans-serif;fill:#222;paint-order:stroke;stroke:#fff;stroke-width:5px}\n"
@@ -716,7 +733,8 @@ std::vector<ShownTag> shownTags(const SideRecords& records, const std::string& b
     return tags;
 }
 
-// The three views and the surfaces' table.
+// The three views and the surfaces' table, in a block that the caller ends
+// after the tags' table.
 void appendPictures(std::string& out, const extentgen::Model& model, const SideRecords& records,
                     const std::string& boundsName, const std::string& tagName, const Frame& frame,
                     const std::vector<ShownTag>& tags) {
@@ -730,11 +748,12 @@ void appendPictures(std::string& out, const extentgen::Model& model, const SideR
     }
     out += "</p>";
     const ModelEdges edges = chooseEdges(meshesOf(model));
-    out += "<div class=\"vs\">";
+    out += "<div class=\"mv\"><div class=\"vs\">";
     std::string paths[kViews];
     wireframePaths(edges, frame, paths);
     for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
-    out += "</div>";
+    // The tables go beside the views where the window has room, else below.
+    out += "</div><div class=\"tb\">";
     if (edges.thinned) {
         // Not every edge is drawn: say how many are, which may be fewer than
         // the budget.
@@ -826,6 +845,7 @@ std::string Page::model(const tree::ModelCheck& check) {
         appendCard(sheet_, id, check, marks, nullptr, nullptr);
     }
     if (tagRecords != nullptr) appendTagTable(out, *tagSource, *tagRecords, tags, size);
+    if (records.haveBounds) out += "</div></div>";
     out += "</section>\n";
     return out;
 }

@@ -55,21 +55,14 @@ std::string chromium() {
 bool runChromium(const std::string& browser, const std::string& page, const std::string& what, int width, int height,
                  const std::string& output) {
     TempFolder profile;
-    std::vector<std::string> command = {browser,
-                                        "--headless",
-                                        "--no-sandbox",
-                                        "--disable-gpu",
-                                        "--disable-quic",
-                                        "--no-first-run",
-                                        "--disable-background-networking",
-                                        "--disable-component-update",
-                                        "--disable-sync",
-                                        "--hide-scrollbars",
-                                        "--force-device-scale-factor=1",
-                                        "--user-data-dir=" + profile.path(),
-                                        what,
-                                        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-                                        "file://" + page};
+    std::vector<std::string> command = {
+        browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+        "--force-device-scale-factor=1",
+        // Every stage of drawing done before the screenshot,
+        // however busy the machine.
+        "--run-all-compositor-stages-before-draw", "--virtual-time-budget=10000", "--user-data-dir=" + profile.path(),
+        what, "--window-size=" + std::to_string(width) + "," + std::to_string(height), "file://" + page};
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {

@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
         written = out.write(text.data(), text.size()) && written;
     };
     write(html.begin(paths, recursive, found.folders.size(), models));
+    // Every folder's findings, for the page's list of problems.
+    std::vector<tree::Finding> findings;
     // This thread reads and checks the models; another draws them and
     // writes their sections, in the same order.
     try {
@@ -196,7 +198,8 @@ int main(int argc, char** argv) {
                             if (large) handover.waitUntilDrawn();
                         }
                     };
-                    tree::checkFolder(folder, onModel, true);
+                    tree::FolderCheck checked = tree::checkFolder(folder, onModel, true);
+                    for (tree::Finding& finding : checked.findings) findings.push_back(std::move(finding));
                 }
                 handover.give(std::move(batch));
             },
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
     } catch (...) {
         return fail("cannot write " + page);
     }
-    write(html.end());
+    write(html.end(findings));
     if (!(written && out.close())) return fail("cannot write " + shownPage + ": " + out.failure());
     platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
                        (html.models() == 1 ? " model" : " models"));

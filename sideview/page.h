@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
 // The background of a view.
 constexpr const char* kViewBackground = "#fcfbf7";
 
+// A value as an artist reads it, at the scale of what it measures (`size`):
+// to the decimal place that shows a thousandth of `size`, a value smaller
+// than that as 0, never in exponent notation.
+std::string atScale(float value, double size);
+
 // The surfaces of `model` as the wireframe takes them: arrays that stay the
 // model's.
 std::vector<Mesh> meshesOf(const extentgen::Model& model);
@@ -55,8 +61,10 @@ public:
     // The section of one model: what the side-file check found, with the
     // bounds tool's model of it (empty when it refuses the model).
     std::string model(const tree::ModelCheck& check);
-    // The list of the models, with what is wrong with each, and the end.
-    std::string end();
+    // The list of the models, with what is wrong with each, the list of every
+    // problem the check found (`findings`: those of every folder, in
+    // sidecheck's words, each linked to its model's section), and the end.
+    std::string end(const std::vector<tree::Finding>& findings);
 
     std::size_t models() const { return models_; }
 
@@ -64,7 +72,10 @@ private:
     std::size_t models_ = 0;
     std::size_t refused_ = 0;
     std::size_t outOfDate_ = 0;
-    std::string contents_;
+    std::string sheet_;                             // the cards of the models so far
+    std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
+
+    std::string problems(const std::vector<tree::Finding>& findings) const;
 };
 
 }  // namespace sideview

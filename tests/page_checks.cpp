@@ -14,7 +14,8 @@ const std::set<std::string> kElements = {"html", "head",   "meta", "title",   "s
 const std::set<std::string> kAttributes = {
     "charset", "http-equiv", "content", "name", "lang",       "class", "id",     "href",
     "width",   "height",     "viewBox", "role", "aria-label", "fill",  "stroke", "stroke-dasharray",
-    "d",       "r",          "cx",      "cy",   "x",          "y",     "open",   "text-anchor"};
+    "d",       "r",          "cx",      "cy",   "x",          "y",     "open",   "text-anchor",
+    "title"};
 const char* const kReferences[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
 
 bool isNameCharacter(char c) {

@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -51,21 +55,14 @@ std::string chromium() {
 bool runChromium(const std::string& browser, const std::string& page, const std::string& what, int width, int height,
                  const std::string& output) {
     TempFolder profile;
-    std::vector<std::string> command = {browser,
-                                        "--headless",
-                                        "--no-sandbox",
-                                        "--disable-gpu",
-                                        "--disable-quic",
-                                        "--no-first-run",
-                                        "--disable-background-networking",
-                                        "--disable-component-update",
-                                        "--disable-sync",
-                                        "--hide-scrollbars",
-                                        "--force-device-scale-factor=1",
-                                        "--user-data-dir=" + profile.path(),
-                                        what,
-                                        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-                                        "file://" + page};
+    std::vector<std::string> command = {
+        browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+        "--force-device-scale-factor=1",
+        // Every stage of drawing done before the screenshot,
+        // however busy the machine.
+        "--run-all-compositor-stages-before-draw", "--virtual-time-budget=10000", "--user-data-dir=" + profile.path(),
+        what, "--window-size=" + std::to_string(width) + "," + std::to_string(height), "file://" + page};
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -311,6 +308,175 @@ TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
         EXPECT_EQ(occurrences(dom, "<title>" + asText(name) + "</title>"), 3u) << "the box's title in each view";
     }
     EXPECT_EQ(occurrences(dom, "<h2 class=\"n\">&lt;img src=x onerror=alert(1)&gt;.md3</h2>"), 1u);
+}
+
+// Runs sideview on `folder` and takes a screenshot of its page in a window
+// of `width` by `height` pixels.
+PngImage screenshotOf(const std::string& browser, TempFolder& folder, int width, int height) {
+    PngImage image;
+    EXPECT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
+    EXPECT_TRUE(runChromium(browser, folder.file("page.html"), "--screenshot=" + folder.file("shot.png"), width, height,
+                            folder.file("out.txt")));
+    std::string error;
+    EXPECT_TRUE(image.read(folder.read("shot.png"), error)) << error;
+    return image;
+}
+
+struct Box {
+    int left, top, right, bottom;  // inclusive
+    int width() const { return right - left + 1; }
+};
+
+// The groups of pixels in `area` (of a screenshot) that `wanted` picks, a
+// group being those within `reachX` pixels of one another across and
+// `reachY` down: the bounding box of each.
+template <typename Wanted>
+std::vector<Box> groupsOf(const Box& area, int reachX, int reachY, Wanted wanted) {
+    const int w = area.width(), h = area.bottom - area.top + 1;
+    std::vector<int> group(static_cast<std::size_t>(w * h), -1);
+    std::vector<Box> boxes;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (group[static_cast<std::size_t>(y * w + x)] >= 0 || !wanted(area.left + x, area.top + y)) continue;
+            const int id = static_cast<int>(boxes.size());
+            boxes.push_back({area.left + x, area.top + y, area.left + x, area.top + y});
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            group[static_cast<std::size_t>(y * w + x)] = id;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                Box& box = boxes[static_cast<std::size_t>(id)];
+                box = {std::min(box.left, area.left + px), std::min(box.top, area.top + py),
+                       std::max(box.right, area.left + px), std::max(box.bottom, area.top + py)};
+                for (int dy = -reachY; dy <= reachY; ++dy) {
+                    for (int dx = -reachX; dx <= reachX; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        int& g = group[static_cast<std::size_t>(ny * w + nx)];
+                        if (g >= 0 || !wanted(area.left + nx, area.top + ny)) continue;
+                        g = id;
+                        todo.emplace_back(nx, ny);
+                    }
+                }
+            }
+        }
+    }
+    return boxes;
+}
+
+// Two tags a few units apart, as a weapon's barrel and flash tags are: in
+// the front view each name is drawn, and where no other name is. The names'
+// text is the darkest thing in a view; away from the tags' own points and
+// the scale bar, its pixels must form two lines of text that do not touch.
+TEST(SideviewBrowser, NamesOfNearbyTagsAreEachDrawnApart) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    ModelShape shape = gauge();
+    shape.surfaces.pop_back();  // the frame alone: its box, no triangles
+    const Vector3 barrel(0, 4, 10), flash(0, 7, 11);
+    shape.tags = {{"tag_barrel", barrel}, {"tag_flash_of_the_gun", flash}};
+    TempFolder folder;
+    folder.write("gun.md3", buildModel(shape).bytes);
+    const PngImage image = screenshotOf(browser, folder, 1000, 900);
+    const std::vector<std::pair<int, int>> views = viewsOn(image);
+    ASSERT_EQ(views.size(), 3u);
+    const auto [left, top] = views[0];
+    const int size = sideview::kViewPixels;
+    std::vector<std::pair<double, double>> points;
+    for (const Vector3& at : {barrel, flash}) {
+        const auto [x, y] = onScreen(sideview::View::Front, at);
+        points.emplace_back(left + x, top + y);
+    }
+    // The leader lines of the front view, as the page draws them: grey too,
+    // so left out (in view units, two a pixel).
+    const std::string page = folder.read("page.html");
+    const std::string front = page.substr(page.find("<svg class=\"v\""));
+    std::vector<std::array<double, 4>> leaders;
+    for (std::size_t at = front.find("class=\"ld\" d=\"M"); at < front.find("</svg>");
+         at = front.find("class=\"ld\" d=\"M", at + 1)) {
+        std::array<double, 4> line{};
+        ASSERT_EQ(std::sscanf(front.c_str() + at, "class=\"ld\" d=\"M%lf %lfL%lf %lf", &line[0], &line[1], &line[2],
+                              &line[3]),
+                  4);
+        leaders.push_back(line);
+    }
+    const auto onLeader = [&](int x, int y) {
+        for (const auto& l : leaders) {
+            const double ax = left + l[0] / 2, ay = top + l[1] / 2, bx = left + l[2] / 2, by = top + l[3] / 2;
+            const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+            const double t = length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0;
+            if (std::hypot(x - (ax + t * dx), y - (ay + t * dy)) <= 2.5) return true;
+        }
+        return false;
+    };
+    const auto [originX, originY] = onScreen(sideview::View::Front, Vector3(0, 0, 0));
+    const auto isText = [&](int x, int y) {
+        if (x - left < 130 && y - top > size - 30) return false;                                  // the scale bar
+        if (std::abs(x - left - originX) <= 6 && std::abs(y - top - originY) <= 6) return false;  // the origin
+        for (const auto& [px, py] : points) {
+            if (std::abs(x - px) <= 7 && std::abs(y - py) <= 7) return false;  // a tag's point
+        }
+        const Rgb c = image.at(x, y);
+        const bool grey = std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16;
+        return grey && c.r < 150 && !onLeader(x, y);
+    };
+    std::vector<Box> names;
+    for (const Box& box : groupsOf({left, top, left + size - 1, top + size - 1}, 6, 2, isText)) {
+        if (box.width() >= 20) names.push_back(box);
+    }
+    std::system(
+        ("cp " + folder.file("shot.png") + " /tmp/gun.png; cp " + folder.file("page.html") + " /tmp/gun.html").c_str());
+    std::string found;
+    for (const Box& box : names) {
+        found += " (" + std::to_string(box.left - left) + ", " + std::to_string(box.top - top) + ")-(" +
+                 std::to_string(box.right - left) + ", " + std::to_string(box.bottom - top) + ")";
+    }
+    ASSERT_EQ(names.size(), 2u) << "each tag's name, apart from the other; found:" << found;
+    const Box &a = names[0], &b = names[1];
+    EXPECT_TRUE(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top);
+    // The longer name is the wider.
+    EXPECT_NE(std::abs(a.width() - b.width()), 0);
+}
+
+// A folder of forty models, with a side file whose model is gone and a
+// leftover of a run that died: the first screen shows the problems, then a
+// card for every model; the problem list holds the orphan and the leftover.
+TEST(SideviewBrowser, SheetShowsEveryModelAndProblemsComeFirst) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder folder;
+    const std::string crate = buildModel(sampleCrate()).bytes;
+    for (int i = 0; i < 40; ++i) folder.write("crate" + std::to_string(100 + i) + ".md3", crate);
+    ASSERT_EQ(runTool("extentgen", folder.path()).exitCode, 0);
+    ASSERT_EQ(runTool("attachgen", folder.path()).exitCode, 0);
+    folder.write("gone.bounds", "a model that was removed");
+    folder.write(".crate100.tag.4711.0a1b2c3d.tmp", "a run that died");
+    const PngImage image = screenshotOf(browser, folder, 1400, 1000);
+
+    // A card's picture: the views' background inside a grey border, its top
+    // left corner where the border's two sides meet, narrower than a view.
+    const Rgb background = rgbOf(sideview::kViewBackground), border{187, 187, 187};
+    int cards = 0;
+    for (int y = 1; y + 40 < image.height(); ++y) {
+        for (int x = 1; x + 40 < image.width(); ++x) {
+            if (near(image.at(x, y), background, 1) && near(image.at(x - 1, y), border, 2) &&
+                near(image.at(x, y - 1), border, 2) && near(image.at(x - 1, y - 1), border, 2) &&
+                near(image.at(x + 40, y), background, 1) && near(image.at(x, y + 40), background, 1)) {
+                int right = x;
+                while (right < image.width() && !near(image.at(right, y), border, 2)) ++right;
+                cards += right - x < sideview::kViewPixels / 2;
+            }
+        }
+    }
+    EXPECT_EQ(cards, 40) << "every model's card in the first screen";
+
+    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--dump-dom", 1400, 1000, folder.file("dom.html")));
+    const std::string dom = folder.read("dom.html");
+    const std::size_t problems = dom.find("<div id=\"problems\">");
+    ASSERT_NE(problems, std::string::npos);
+    const std::string list = dom.substr(problems, dom.find("</div>", problems) - problems);
+    EXPECT_EQ(occurrences(list, "<li class=\"n\">orphan gone.bounds</li>"), 1u) << list;
+    EXPECT_EQ(occurrences(list, "<li class=\"n\">leftover .crate100.tag.4711.0a1b2c3d.tmp</li>"), 1u) << list;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/quoted_name.h"
 #include "platform/unicode.h"
 #include "sideview/html_text.h"
+#include "sideview/labels.h"
 #include "sideview/page.h"
 #include "sideview/views.h"
 #include "tests/page_checks.h"
@@ -327,7 +328,7 @@ std::string pageOf(const std::vector<NamedModel>& models, std::vector<Section>* 
         if (sections != nullptr) sections->push_back({model.name, section, check});
         html += section;
     }
-    return html + page.end();
+    return html + page.end({});
 }
 
 // Every kind of model the tests know, the damaged and hostile ones too: a
@@ -393,23 +394,116 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
                     out.close());
         html += page.model(checkOne(folder.path(), name));
     }
-    html += page.end();
+    html += page.end({});
     EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
     EXPECT_EQ(occurrences(html, "\xE2\x80\xAE"), 0u);
     EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
-    // Each name in an element of class n: the heading, the list's link, the
+    // Each name in an element of class n: the heading, the card on the
+    // sheet (the name, whole when short, and the path as its title), the
     // side files' states, and the marks of what is missing.
     for (const std::string& stem : {std::string("a\\u202Ez."), std::string(180, 'l') + "."}) {
         SCOPED_TRACE(stem);
         const std::string path = sideview::pageText(platform::joinPath(folder.path(), stem + "md3"));
         EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + path + "</h2>"), 1u);
-        EXPECT_EQ(occurrences(html, "class=\"n\">" + path + "</a>"), 1u);
+        EXPECT_EQ(occurrences(html, "title=\"" + path + "\"><svg"), 1u);
         for (const char* side : {"bounds", "tag"}) {
             EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span>: missing"), 1u);
             EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span> missing"), 1u);
         }
-        EXPECT_EQ(occurrences(html, stem), 7u);
+        EXPECT_EQ(occurrences(html, stem), stem.size() < 20 ? 8u : 7u);
     }
+}
+
+// Numbers at the model's scale: to a thousandth of its size, what is
+// smaller as 0, and never an exponent, whatever the value.
+TEST(SideviewPage, NumbersAtTheModelsScale) {
+    const struct {
+        float value;
+        double size;
+        const char* shown;
+    } cases[] = {
+        {8.35824e-07f, 1, "0"},
+        {-1.59663e-08f, 64, "0"},
+        {0.5f, 1, "0.5"},
+        {0.70710677f, 1, "0.707"},
+        {-0.0004f, 1, "0"},
+        {12.5f, 64, "12.5"},
+        {12.3456f, 64, "12.35"},
+        {-16, 64, "-16"},
+        {40.7f, 2000, "41"},
+        {1234.56f, 20000, "1235"},
+        {0.001234f, 0.01f, "0.00123"},
+        {1e30f, 1e30, "1000000015047466219876688855040"},
+        {-0.0f, 64, "0"},
+        {3, 0, "3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sideview::atScale(c.value, c.size), c.shown) << c.value << " at " << c.size;
+    }
+}
+
+// Crowded views: wherever the points and however many the names, no two
+// placed names overlap, none leaves the view or covers what is kept clear,
+// and where there is room every name is placed.
+TEST(SideviewLabels, NoTwoOverlapAndNoneLeavesTheView) {
+    using sideview::LabelRequest;
+    using sideview::Rect;
+    const Rect view{4, 4, 592, 592};
+    const std::vector<Rect> scaleBar = {{8, 556, 220, 40}};
+    const auto many = [](int count, double u, double v, double du, double dv, double width) {
+        std::vector<LabelRequest> labels;
+        for (int i = 0; i < count; ++i) labels.push_back({u + du * i, v + dv * i, width, 24});
+        return labels;
+    };
+    const struct {
+        const char* what;
+        std::vector<LabelRequest> labels;
+        std::vector<Rect> keepClear;
+        bool allPlaced;
+    } cases[] = {
+        {"two points a few units apart", {{300, 300, 120, 24}, {304, 302, 130, 24}}, {}, true},
+        {"ten at one point", many(10, 300, 300, 0, 0, 140), {}, true},
+        {"at each corner and edge of the view",
+         {{0, 0, 200, 24},
+          {600, 0, 200, 24},
+          {0, 600, 200, 24},
+          {600, 600, 200, 24},
+          {300, 0, 200, 24},
+          {0, 300, 200, 24},
+          {600, 300, 200, 24},
+          {300, 600, 200, 24}},
+         scaleBar,
+         true},
+        {"a row of thirty along the middle", many(30, 20, 300, 19, 0, 180), scaleBar, true},
+        {"a column of twenty near the right edge", many(20, 590, 20, 0, 28, 250), {}, true},
+        {"points far outside the view", {{-500, -500, 100, 24}, {2000, 300, 100, 24}}, {}, true},
+        {"more than the view holds", many(200, 300, 300, 1, 1, 280), scaleBar, false},
+        {"a name wider than the view", {{300, 300, 800, 24}, {300, 300, 100, 24}}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<sideview::LabelPlace> places = sideview::placeLabels(c.labels, view, c.keepClear);
+        ASSERT_EQ(places.size(), c.labels.size());
+        std::size_t placed = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (!places[i].placed) continue;
+            ++placed;
+            const Rect& box = places[i].box;
+            EXPECT_TRUE(box.inside(view)) << i;
+            EXPECT_EQ(box.width, c.labels[i].width);
+            EXPECT_EQ(box.height, c.labels[i].height);
+            for (const Rect& clear : c.keepClear) EXPECT_FALSE(box.overlaps(clear)) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(places[j].placed && box.overlaps(places[j].box)) << i << " and " << j;
+            }
+        }
+        EXPECT_TRUE(!c.allPlaced || placed == places.size()) << placed << " of " << places.size();
+        EXPECT_GT(placed, 0u);
+    }
+    // A lone name sits beside its point, with no leader.
+    const auto lone = sideview::placeLabels({{300, 300, 100, 24}}, view);
+    EXPECT_FALSE(lone[0].leader);
+    EXPECT_LT(std::abs(lone[0].box.x - 300) + std::abs(lone[0].box.y + 24 - 300), 40);
 }
 
 // The largest section a model can give: many surfaces, tags and triangles,
@@ -428,9 +522,10 @@ TEST(SideviewPage, SectionIsBoundedWhateverTheModel) {
     EXPECT_LE(sections.at(0).html.size(), 200u << 10);
     EXPECT_EQ(occurrences(page, "and 68 more surfaces, not drawn and not listed"), 1u);
     EXPECT_EQ(occurrences(page, "and 68 more tags, not drawn and not listed"), 1u);
-    EXPECT_EQ(
-        occurrences(page, "Wireframe thinned to 1,000 edges, chosen evenly over the model&#39;s 180,000 triangles"),
-        1u);
+    EXPECT_EQ(occurrences(page,
+                          "Wireframe thinned: 1,000 of the model&#39;s edges drawn, chosen evenly over its 180,000 "
+                          "triangles"),
+              1u);
 }
 
 }  // namespace

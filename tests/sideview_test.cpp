@@ -66,6 +66,8 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
     tag[20] ^= 1;
     root.write("tree/ship.tag", tag);
     fs::remove(root.file("tree/crate.bounds"));
+    root.write("tree/props/gone.bounds", "a model that was removed");
+    root.write("tree/.ship.tag.4711.0a1b2c3d.tmp", "a run that died");
 
     const auto before = root.snapshot();
     const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "page.html", "tree"});
@@ -95,23 +97,40 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
              "attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>",
              "version14.bounds</span>: none: refused: version 14, not 15</li>",
              // The ship's boxes and tags, as the bounds file has them.
-             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td>-16 -8 0</td><td>16 8 40.5</td>",
+             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td title=\"-16 -8 0\">-16 -8 "
+             "0</td><td title=\"16 8 40.5\">16 8 40.5</td>",
          }) {
         EXPECT_EQ(occurrences(page, line), 1u) << line;
     }
     // The ship's tags, and those of the model that only the tag tool takes,
     // from its tag file.
     for (const char* row :
-         {"<td class=\"n\">tag_weapon</td><td>12.5 0 8</td><td>1 0 0</td><td>0 1 0</td><td>0 0 1</td>",
-          "<td class=\"n\">tag_flag</td><td>-4 2.25 30</td>"}) {
+         {"<td class=\"n\">tag_weapon</td><td title=\"12.5 0 8\">12.5 0 8</td><td title=\"1 0 0\">1 0 0</td>",
+          "<td class=\"n\">tag_flag</td><td title=\"-4 2.25 30\">-4 2.25 30</td>"}) {
         EXPECT_EQ(occurrences(page, row), 2u) << row;
     }
     EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);
     // The list of models with what is wrong with each.
     EXPECT_EQ(occurrences(page, "<span class=\"bad\"><span class=\"n\">ship.tag</span> stale</span>"), 1u);
+    EXPECT_EQ(occurrences(page, "<span class=\"bad\">refused by extentgen and attachgen</span>"), 1u);
+    // Every problem sidecheck finds, in its words, each linked to its model
+    // where it has one; the page opens with them.
     EXPECT_EQ(occurrences(page,
-                          "<summary>5 models: 2 refused by a tool, 2 with side files not as the tools would "
-                          "leave them</summary>"),
+                          "<summary class=\"bad\">7 problems: 1 missing, 1 stale, 3 refused, 1 orphan, 1 "
+                          "leftover</summary>"),
+              1u);
+    for (const char* item : {
+             "<li class=\"n\"><a href=\"#m1\">missing tree/crate.bounds</a></li>",
+             "<li class=\"n\"><a href=\"#m2\">stale tree/ship.tag</a></li>",
+             "<li class=\"n\"><a href=\"#m4\">refused tree/props/tags_past_end.md3 (extentgen): ",
+             "<li class=\"n\">orphan tree/props/gone.bounds</li>",
+             "<li class=\"n\">leftover tree/.ship.tag.4711.0a1b2c3d.tmp</li>",
+         }) {
+        EXPECT_EQ(occurrences(page, item), 1u) << item;
+    }
+    EXPECT_EQ(occurrences(page,
+                          "<h2>5 models: 2 refused by a tool, 2 with side files not as the tools would "
+                          "leave them</h2>"),
               1u);
 
     // The same page again, byte for byte.
@@ -152,7 +171,7 @@ TEST(Sideview, HostileFileNamesStayText) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
     for (const std::string& path : expected) {
-        EXPECT_EQ(occurrences(page, "class=\"n\">" + path + "</a>"), 1u) << path;
+        EXPECT_EQ(occurrences(page, "title=\"" + path + "\"><svg"), 1u) << path << ": its card on the sheet";
     }
     EXPECT_EQ(occurrences(page, "<script"), 0u);
     EXPECT_EQ(occurrences(page, "<svg onload"), 0u);

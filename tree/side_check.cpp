@@ -280,7 +280,10 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
         about.emplace_back(name, std::move(leftover));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : about) result.findings.push_back(std::move(entry.second));
+    for (auto& entry : about) {
+        entry.second.path = platform::joinPath(folder.path, entry.first);
+        result.findings.push_back(std::move(entry.second));
+    }
     return result;
 }
 

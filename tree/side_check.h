@@ -71,6 +71,9 @@ struct Finding {
     std::string tool;                 // refused: "extentgen" or "attachgen"
     std::string words;                // refused: the tool's own words
     std::string reason;               // refused, blocked: the reason in plain words
+    // The path of what it is about: the model (for a conflict, the first
+    // model of those that share), or the orphan or leftover file.
+    std::string path;
 };
 
 struct FolderCheck {

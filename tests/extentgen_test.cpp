@@ -460,7 +460,7 @@ TEST(Extentgen, LongAnimationNeedsOnlyItsFirstFrame) {
 
 // 32,000 frames of 1,000 tags each: 3.6 GB of tag records, of which only the
 // first frame's 112 KB reach a bounds file. The tool and sidecheck read those
-// alone: the model gives the bounds file of its first frame within 128 MiB of
+// alone: the model gives the bounds file of its first frame within 1 GiB of
 // address space, natively and in a 32-bit program.
 TEST(Extentgen, ManyFramesOfTagsNeedOnlyTheFirstFrames) {
     const bool limited = isNativeTool("extentgen") && canLimitAddressSpace();
@@ -488,7 +488,8 @@ TEST(Extentgen, ManyFramesOfTagsNeedOnlyTheFirstFrames) {
     folder.writeAt("parade.md3", surfaceAt, built.bytes.substr(static_cast<std::size_t>(built.surfaceAt[0])));
     folder.write("first.md3", built.bytes);
 
-    const std::uint64_t addressSpace = limited ? std::uint64_t{128} << 20 : 0;
+    // 1 GiB: under qemu-i386 the program itself is loaded 128 MiB up.
+    const std::uint64_t addressSpace = limited ? std::uint64_t{1} << 30 : 0;
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {}, addressSpace);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(sortedPasses(run.err, "File Found:"),

@@ -17,6 +17,8 @@
 
 #ifdef READ_SIDE_FILES_EXAMPLE
 #include <sys/wait.h>
+
+#include "tests/tool_runner.h"
 #endif
 
 namespace md3test {
@@ -145,7 +147,7 @@ TEST(SidefileHeader, ExamplePrintsEachFile) {
     expected.insert(expected.end(), {"failed.tag: empty file", "ship.md3: magic \"IDP3\", not \"BND3\" or \"TAG3\"",
                                      "missing.tag: No such file or directory"});
 
-    std::string command = "cd '" + folder.path() + "' && '" READ_SIDE_FILES_EXAMPLE "'";
+    std::string command = "cd '" + folder.path() + "' && " + shellCommandFor(READ_SIDE_FILES_EXAMPLE);
     for (const std::string& name : names) command += " '" + name + "'";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);

@@ -303,7 +303,9 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
 // than the model itself. (The model is written a piece at a time: a process
 // started from this one counts this one's memory in its peak as well.)
 TEST(Sideview, MemoryFollowsTheModelNotItsRepeatedEdges) {
-    if (!isNativeTool("sideview")) GTEST_SKIP() << "the peak memory is measured on the native build";
+    if (!isNativeTool("sideview") || runsUnderEmulator("sideview")) {
+        GTEST_SKIP() << "the peak memory is measured on the native build, not under an emulator";
+    }
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's own memory is no measure of the program's";
 #endif

@@ -258,4 +258,13 @@ std::vector<std::string> sortedPasses(const std::string& output, const std::stri
     return passes;
 }
 
+bool runsUnderEmulator(const std::string& tool) {
+    return isNativeTool(tool) && !std::string(MD3TOOLS_LAUNCHER).empty();
+}
+
+std::string shellCommandFor(const std::string& program) {
+    const std::string launcher = MD3TOOLS_LAUNCHER;
+    return (launcher.empty() ? "" : launcher + " ") + "'" + program + "'";
+}
+
 }  // namespace md3test

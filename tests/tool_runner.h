@@ -34,6 +34,13 @@ enum class Streams { Separate, Merged };
 std::vector<std::string> toolCommand(const std::string& tool);
 // True when the command is the default one: the tool built with the tests.
 bool isNativeTool(const std::string& tool);
+// True when the tool built with the tests runs under an emulator (qemu-i386
+// for a 32-bit build here): what the kernel counts of its process is then
+// the emulator's.
+bool runsUnderEmulator(const std::string& tool);
+// A program built with the tests, as the start of a shell command: quoted,
+// behind the build's emulator where it has one.
+std::string shellCommandFor(const std::string& program);
 
 // The word size of the tool's program: 32 or 64 (0 when it cannot be told).
 // The native tool has that of the tests; a Windows program named in the

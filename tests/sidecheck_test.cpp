@@ -707,7 +707,11 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         const std::string summaryObject =
             R"({"type":"summary","folders":1,"models":1,"current":0,"with_problems":1,"missing":0,"stale":1,)"
             R"("unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,"leftover":0,"wrote":0})";
-        const std::vector<std::string> lines = linesOf(withoutCarriageReturns(check.out));
+        // A Windows program joins paths with a backslash, which JSON writes
+        // as two.
+        std::string out = withoutCarriageReturns(check.out);
+        for (std::size_t at; !native && (at = out.find("\\\\")) != std::string::npos;) out.replace(at, 2, "/");
+        const std::vector<std::string> lines = linesOf(out);
         ASSERT_EQ(lines.size(), 3u) << check.out;
         EXPECT_EQ(lines[0].rfind(R"({"type":"orphan","side_file":{")", 0), 0u) << lines[0];
         EXPECT_EQ(lines[1], R"({"type":"stale","side_file":)" + c.sideFile + "}");
@@ -761,7 +765,7 @@ TEST(Sidecheck, ReportIsTheSameWithAnyNumberOfJobs) {
         EXPECT_EQ(update.exitCode, 1);
         outputs[run] = check.out + update.out + json.out;
     }
-    EXPECT_NE(outputs[0].find("missing assets/many/m39.tag"), std::string::npos);
+    EXPECT_NE(withSlashes(outputs[0]).find("missing assets/many/m39.tag"), std::string::npos);
     EXPECT_EQ(outputs[0], outputs[1]);
 }
 

@@ -119,12 +119,12 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
                           "<summary class=\"bad\">7 problems: 1 missing, 1 stale, 3 refused, 1 orphan, 1 "
                           "leftover</summary>"),
               1u);
-    for (const char* item : {
-             "<li class=\"n\"><a href=\"#m1\">missing tree/crate.bounds</a></li>",
-             "<li class=\"n\"><a href=\"#m2\">stale tree/ship.tag</a></li>",
-             "<li class=\"n\"><a href=\"#m4\">refused tree/props/tags_past_end.md3 (extentgen): ",
-             "<li class=\"n\">orphan tree/props/gone.bounds</li>",
-             "<li class=\"n\">leftover tree/.ship.tag.4711.0a1b2c3d.tmp</li>",
+    for (const std::string& item : {
+             "<li class=\"n\"><a href=\"#m1\">missing " + shown("tree/crate.bounds") + "</a></li>",
+             "<li class=\"n\"><a href=\"#m2\">stale " + shown("tree/ship.tag") + "</a></li>",
+             "<li class=\"n\"><a href=\"#m4\">refused " + shown("tree/props/tags_past_end.md3") + " (extentgen): ",
+             "<li class=\"n\">orphan " + shown("tree/props/gone.bounds") + "</li>",
+             "<li class=\"n\">leftover " + shown("tree/.ship.tag.4711.0a1b2c3d.tmp") + "</li>",
          }) {
         EXPECT_EQ(occurrences(page, item), 1u) << item;
     }

@@ -58,22 +58,23 @@ TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile,
     return TagFileContent::Whole;
 }
 
-sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file) {
+sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file, sidefile::Console console) {
     sidefile::Outcome outcome;
-    outcome.lines.push_back(sidefile::outLine("File Found: " + name));
+    const bool lines = console == sidefile::Console::Lines;
+    if (lines) outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;
     const TagFileContent content = tagFileOf(file, tagFile, &outcome.reason);
+    const std::string failed = "Failed to write tag file";
     if (content == TagFileContent::NotOpened) {
-        outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
+        if (lines) outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
         outcome.refusal = "Failed to load md3";
         return outcome;
     }
 
     outcome.sideFile = sidefile::sideFileName(name, "tag");
-    outcome.lines.push_back(sidefile::outLine("Writing Tag File: " + outcome.sideFile));
-    const sidefile::Line failed = sidefile::outLine("Failed to write tag file");
+    if (lines) outcome.lines.push_back(sidefile::outLine("Writing Tag File: " + outcome.sideFile));
     if (content == TagFileContent::None) {
-        outcome.lines.push_back(failed);
+        if (lines) outcome.lines.push_back(sidefile::outLine(failed));
     } else {
         if (content == TagFileContent::Whole) {
             outcome.action = sidefile::SideFileAction::Write;
@@ -81,10 +82,12 @@ sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file
         } else {
             outcome.action = sidefile::SideFileAction::WriteEmptyAndFail;
         }
-        outcome.written = sidefile::outLine("Tag file created successfully");
-        outcome.notWritten = failed;
+        if (lines) {
+            outcome.written = sidefile::outLine("Tag file created successfully");
+            outcome.notWritten = sidefile::outLine(failed);
+        }
     }
-    if (content != TagFileContent::Whole) outcome.refusal = failed.text;
+    if (content != TagFileContent::Whole) outcome.refusal = failed;
     return outcome;
 }
 

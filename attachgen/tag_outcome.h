@@ -31,6 +31,8 @@ TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile,
 //   then "Failed to load md3" for a model that does not open;
 //   else Writing Tag File: NAME.tag, the tag file, and "Tag file created
 //   successfully" or "Failed to write tag file".
-sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file);
+// With Console::NoLines, no line is made.
+sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file,
+                             sidefile::Console console = sidefile::Console::Lines);
 
 }  // namespace attachgen

@@ -10,17 +10,19 @@
 
 namespace extentgen {
 
-sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded) {
+sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded,
+                                sidefile::Console console) {
     sidefile::Outcome outcome;
-    outcome.lines.push_back(sidefile::errLine("File Found:" + name));
+    const bool lines = console == sidefile::Console::Lines;
+    if (lines) outcome.lines.push_back(sidefile::errLine("File Found:" + name));
 
     Model model;
     Md3Loader loader;
     const LoadFailure failure = file.bytes == nullptr ? LoadFailure::CannotOpen : loader.load(model, *file.bytes);
     if (failure != LoadFailure::None) {
-        const std::string line = failureLine(failure, name);
+        const std::string line = lines ? failureLine(failure, name) : std::string();
         if (!line.empty()) outcome.lines.push_back(sidefile::errLine(line));
-        outcome.lines.push_back(sidefile::errLine("Failed to load md3"));
+        if (lines) outcome.lines.push_back(sidefile::errLine("Failed to load md3"));
         // The same words, with the name as reports print it.
         const std::string words = failureLine(failure, platform::quotedName(name));
         outcome.refusal = words.empty() ? "Failed to load md3" : words;
@@ -29,11 +31,13 @@ sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& f
         const sidefile::BoundsFile records = boundsFileOf(model);
         outcome.action = sidefile::SideFileAction::Write;
         outcome.sideFile = sidefile::sideFileName(name, "bounds");
-        outcome.lines.push_back(sidefile::errLine("Writing bounds File:" + outcome.sideFile));
         outcome.bytes = sidefile::boundsFileBytes(records);
-        outcome.trace = boundsTrace(records);
-        outcome.written = sidefile::errLine("Bounds file created successfully");
-        outcome.notWritten = sidefile::errLine("Failed to write bounds file");
+        if (lines) {
+            outcome.lines.push_back(sidefile::errLine("Writing bounds File:" + outcome.sideFile));
+            outcome.trace = boundsTrace(records);
+            outcome.written = sidefile::errLine("Bounds file created successfully");
+            outcome.notWritten = sidefile::errLine("Failed to write bounds file");
+        }
     }
     if (loaded != nullptr) *loaded = std::move(model);
     return outcome;

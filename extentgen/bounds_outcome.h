@@ -20,7 +20,8 @@ namespace extentgen {
 //   for one that does not: the loader's line (none for a file too short to
 //   hold a header) and "Failed to load md3", and no bounds file.
 // When `loaded` is given, the loaded model is left there (an empty model for
-// one that did not load).
-sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded = nullptr);
+// one that did not load). With Console::NoLines, no line is made.
+sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, Model* loaded = nullptr,
+                                sidefile::Console console = sidefile::Console::Lines);
 
 }  // namespace extentgen

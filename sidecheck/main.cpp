@@ -29,6 +29,12 @@ constexpr int kCurrent = 0;
 constexpr int kProblems = 1;
 constexpr int kCannotCheck = 2;
 
+// How many models the threads may read ahead of the report, per job and in
+// all: enough to keep them busy across folders of a few models, while what
+// is held stays small whatever the size of the tree.
+constexpr std::size_t kReadAheadPerJob = 64;
+constexpr std::size_t kReadAheadMost = 4096;
+
 const char* const kUsage = "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
 
 const char* const kHelp[] = {
@@ -272,25 +278,30 @@ int main(int argc, char** argv) {
     tree::CheckPool pool(jobs);
     Report report(line.own.count("--json") != 0, line.own.count("-q") != 0);
 
-    // Each folder is checked and reported as soon as it is listed: nothing is
-    // kept for the whole tree but the counts. A folder that cannot be listed
-    // ends the run after the lines of those before it, without a summary.
+    // Each folder is checked and reported as soon as it is listed, the
+    // pool's threads reading the models of the next folders meanwhile: nothing
+    // is kept for the whole tree but the counts. A folder that cannot be
+    // listed ends the run after the lines of those before it, without a
+    // summary.
     tree::Tally tally;
     tree::Walk found;
     {
         tree::Progress progress(updating ? "sidecheck: checked and updated" : "sidecheck: checked", 0);
         tree::ModelReport mendModel = nullptr;
         if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
-        found.onFolder = [&](tree::ModelFolder& folder) {
-            const tree::FolderCheck check = tree::checkFolder(
-                folder, [&progress](tree::ModelCheck&) { progress.step(); }, false, mendModel, &pool);
-            progress.hide();
-            for (const tree::Finding& finding : check.findings) report.finding(finding);
-            tally.add(check);
-        };
+        tree::FolderChecks checks(
+            pool, std::min<std::size_t>(kReadAheadPerJob * jobs, kReadAheadMost),
+            [&progress](tree::ModelCheck&) { progress.step(); }, mendModel,
+            [&](const tree::FolderCheck& check) {
+                progress.hide();
+                for (const tree::Finding& finding : check.findings) report.finding(finding);
+                tally.add(check);
+            });
+        found.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
         // A list is work handed out: one without entries, or whose folders
         // hold no model, is no work, not an error.
         if (!listed || !paths.empty()) tree::walkTree(paths, recursive, true, found);
+        checks.finish();
     }
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!found.failedPath.empty() || (!listed && !problem.empty())) return cannotCheck(problem);

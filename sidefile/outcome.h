@@ -25,6 +25,12 @@ struct Line {
 inline Line outLine(std::string text) { return {Stream::Out, std::move(text)}; }
 inline Line errLine(std::string text) { return {Stream::Err, std::move(text)}; }
 
+// Whether an outcome is worked out with the console lines that report it: a
+// tool prints them; a check of side files needs only the side file and the
+// refusal, and is spared the making of lines (a bounds file's trace above
+// all) that nobody reads.
+enum class Console { Lines, NoLines };
+
 // What a tool does with the side file of a model.
 enum class SideFileAction {
     None,               // touches none: the model is refused before any side file is made
@@ -34,7 +40,8 @@ enum class SideFileAction {
 };
 
 struct Outcome {
-    // Printed first, in order.
+    // Printed first, in order. These lines, `trace`, `written` and
+    // `notWritten` are left empty for Console::NoLines.
     std::vector<Line> lines;
 
     SideFileAction action = SideFileAction::None;

@@ -64,8 +64,18 @@ template <typename Work>
 ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work work) {
     ToolResult result;
     md3::MemorySource source(bytes.data(), bytes.size());
-    result.outcome = work(name, md3::ModelFile{&source, std::string()});
+    result.outcome = work(name, md3::ModelFile{&source, std::string()}, sidefile::Console::Lines);
     const sidefile::Outcome& o = result.outcome;
+    // A check of side files works the outcome out without the lines: all
+    // else must come out the same.
+    const sidefile::Outcome quiet = work(name, md3::ModelFile{&source, std::string()}, sidefile::Console::NoLines);
+    if (quiet.action != o.action || quiet.sideFile != o.sideFile || quiet.bytes != o.bytes ||
+        quiet.refusal != o.refusal || quiet.reason != o.reason) {
+        result.faults.push_back("without its lines the outcome is not the same");
+    }
+    if (!quiet.lines.empty() || !quiet.trace.empty() || !quiet.written.text.empty() || !quiet.notWritten.text.empty()) {
+        result.faults.push_back("an outcome without lines has lines");
+    }
     result.sideFileExists = o.makesSideFile();
     result.sideFile.assign(o.bytes.begin(), o.bytes.end());
     // The lines as the tool prints them when its side file can be written.
@@ -225,9 +235,10 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
 
 ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
     extentgen::Model model;
-    ToolResult result = outcomeOf(bytes, name, [&model](const std::string& n, const md3::ModelFile& source) {
-        return extentgen::boundsOutcome(n, source, &model);
-    });
+    ToolResult result =
+        outcomeOf(bytes, name, [&model](const std::string& n, const md3::ModelFile& source, sidefile::Console console) {
+            return extentgen::boundsOutcome(n, source, console == sidefile::Console::Lines ? &model : nullptr, console);
+        });
     const bool loaded = result.sideFileExists;
     result.accepted = loaded;
     if (loaded) {
@@ -303,7 +314,10 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
 }
 
 ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
-    ToolResult result = outcomeOf(bytes, name, attachgen::tagOutcome);
+    ToolResult result =
+        outcomeOf(bytes, name, [](const std::string& n, const md3::ModelFile& source, sidefile::Console console) {
+            return attachgen::tagOutcome(n, source, console);
+        });
     result.accepted = result.outcome.action == sidefile::SideFileAction::Write;
 
     // The lines on standard output: "File Found: ", then "Failed to load

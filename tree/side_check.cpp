@@ -81,11 +81,13 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, bool w
     ModelCheck check;
     check.name = name;
     check.path = platform::joinPath(folder, name);
-    // Both tools' code reads the one open model.
-    platform::FileSource model;
+    // Both tools' code reads the one open model, through a source that each
+    // thread keeps, with its buffer, from model to model.
+    thread_local platform::FileSource model;
     const md3::ModelFile file = model.openModel(check.path);
-    check.bounds = extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr);
-    check.tag = attachgen::tagOutcome(name, file);
+    // The tools' console lines are no part of a check.
+    check.bounds = extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr, sidefile::Console::NoLines);
+    check.tag = attachgen::tagOutcome(name, file, sidefile::Console::NoLines);
     model.close();
     check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
     check.tagFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "tag")), check.tag);
@@ -157,46 +159,72 @@ CheckPool::~CheckPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void CheckPool::drain() {
-    for (std::size_t i; (i = next_.fetch_add(1)) < count_;) (*work_)(i);
+bool CheckPool::workOnce(std::unique_lock<std::mutex>& lock) {
+    while (!queue_.empty() && queue_.front()->next == queue_.front()->count) queue_.pop_front();
+    if (queue_.empty()) return false;
+    const Ticket batch = queue_.front();
+    const std::size_t i = batch->next++;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        batch->work(i);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure && !batch->failure) batch->failure = failure;
+    if (++batch->done == batch->count) done_.notify_all();
+    return true;
 }
 
 void CheckPool::serve() {
-    std::uint64_t served = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != served; });
+        if (workOnce(lock)) continue;
         if (stop_) return;
-        served = generation_;
-        lock.unlock();
-        drain();
-        lock.lock();
-        if (--busy_ == 0) done_.notify_one();
+        wake_.wait(lock);
     }
 }
 
-void CheckPool::run(std::size_t count, const std::function<void(std::size_t)>& work) {
-    if (threads_.empty() || count < 2) {
-        for (std::size_t i = 0; i < count; ++i) work(i);
-        return;
-    }
+CheckPool::Ticket CheckPool::start(std::size_t count, std::function<void(std::size_t)> work) {
+    Ticket batch = std::make_shared<Batch>();
+    batch->work = std::move(work);
+    batch->count = count;
+    if (count == 0) return batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        count_ = count;
-        next_ = 0;
-        busy_ = threads_.size();
-        ++generation_;
+        queue_.push_back(batch);
     }
-    wake_.notify_all();
-    drain();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    work_ = nullptr;
+    if (count == 1) {
+        wake_.notify_one();
+    } else {
+        wake_.notify_all();
+    }
+    return batch;
 }
 
-FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel, const ModelReport& mend,
-                        CheckPool* pool) {
+bool CheckPool::isDone(const Ticket& batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return batch->done == batch->count;
+}
+
+void CheckPool::wait(const Ticket& batch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (batch->done < batch->count) {
+        if (!workOnce(lock)) done_.wait(lock);
+    }
+    if (batch->failure) std::rethrow_exception(batch->failure);
+}
+
+void CheckPool::run(std::size_t count, const std::function<void(std::size_t)>& work) { wait(start(count, work)); }
+
+namespace {
+
+// The findings of `folder` from its models' checks: those in `read`, in the
+// order of the folder's models, or, when there is none, each model read in
+// its turn.
+FolderCheck reportFolder(const ModelFolder& folder, std::vector<ModelCheck>* read, const ModelReport& onModel,
+                         bool withModel, const ModelReport& mend) {
     FolderCheck result;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
@@ -212,16 +240,9 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
 
     // Each finding with the name it is about, kept in order for a name.
     std::vector<std::pair<std::string, Finding>> about;
-    // With a pool, the folder's models are read together first; the rest
-    // goes model by model, in order.
-    std::vector<ModelCheck> read;
-    if (pool) {
-        read.resize(folder.models.size());
-        pool->run(read.size(), [&](std::size_t i) { read[i] = checkModel(folder.path, folder.models[i], withModel); });
-    }
     for (std::size_t index = 0; index < folder.models.size(); ++index) {
         const std::string& name = folder.models[index];
-        ModelCheck check = pool ? std::move(read[index]) : checkModel(folder.path, name, withModel);
+        ModelCheck check = read ? std::move((*read)[index]) : checkModel(folder.path, name, withModel);
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
@@ -285,6 +306,69 @@ FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, b
         result.findings.push_back(std::move(entry.second));
     }
     return result;
+}
+
+// Starts reading every model of `folder` into `read` on the pool's threads.
+CheckPool::Ticket startReading(CheckPool& pool, const ModelFolder& folder, std::vector<ModelCheck>& read,
+                               bool withModel) {
+    read.resize(folder.models.size());
+    return pool.start(read.size(), [&folder, &read, withModel](std::size_t i) {
+        read[i] = checkModel(folder.path, folder.models[i], withModel);
+    });
+}
+
+}  // namespace
+
+FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel, bool withModel, const ModelReport& mend,
+                        CheckPool* pool) {
+    // With a pool, the folder's models are read together first; else model
+    // by model, in order.
+    if (!pool) return reportFolder(folder, nullptr, onModel, withModel, mend);
+    std::vector<ModelCheck> read;
+    pool->wait(startReading(*pool, folder, read, withModel));
+    return reportFolder(folder, &read, onModel, withModel, mend);
+}
+
+FolderChecks::FolderChecks(CheckPool& pool, std::size_t ahead, ModelReport onModel, ModelReport mend,
+                           FolderReport onChecked)
+    : pool_(pool),
+      ahead_(pool.threads() > 1 ? ahead : 0),
+      onModel_(std::move(onModel)),
+      mend_(std::move(mend)),
+      onChecked_(std::move(onChecked)) {}
+
+FolderChecks::~FolderChecks() {
+    // The pool's threads write into the pending folders' checks until their
+    // batches are done, whatever ended the run.
+    for (const std::unique_ptr<Pending>& pending : pending_) {
+        try {
+            pool_.wait(pending->ticket);
+        } catch (...) {
+        }
+    }
+}
+
+void FolderChecks::add(ModelFolder& folder) {
+    auto pending = std::make_unique<Pending>();
+    pending->folder = std::move(folder);
+    pending->ticket = startReading(pool_, pending->folder, pending->read, false);
+    reading_ += pending->read.size();
+    pending_.push_back(std::move(pending));
+    // The folders read by now are reported at once; beyond `ahead` models,
+    // the oldest is waited for.
+    while (!pending_.empty() && (reading_ > ahead_ || pool_.isDone(pending_.front()->ticket))) reportOldest();
+}
+
+void FolderChecks::finish() {
+    while (!pending_.empty()) reportOldest();
+}
+
+void FolderChecks::reportOldest() {
+    const std::unique_ptr<Pending> oldest = std::move(pending_.front());
+    pending_.pop_front();
+    reading_ -= oldest->read.size();
+    pool_.wait(oldest->ticket);
+    onChecked_(reportFolder(oldest->folder, &oldest->read, onModel_, false, mend_));
 }
 
 void Tally::add(const FolderCheck& check) {

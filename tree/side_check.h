@@ -6,11 +6,13 @@
 // the files present. Nothing is written or changed here.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,9 +91,10 @@ struct FolderCheck {
 // afterwards: a check holds one model at a time.
 using ModelReport = std::function<void(ModelCheck& check)>;
 
-// Threads that read and check the models of a folder together: `threads`
-// in all, the caller's among them. The results are put back in the order of
-// the models, so a report is the same with any number.
+// Threads that read and check models: `threads` in all, the caller's among
+// them. Work is handed over in batches, taken up in the order it was handed
+// over, and a caller waiting for a batch works on the pool's batches
+// meanwhile, so that with one thread the caller does it all.
 class CheckPool {
 public:
     explicit CheckPool(std::size_t threads);
@@ -99,23 +102,39 @@ public:
     CheckPool(const CheckPool&) = delete;
     CheckPool& operator=(const CheckPool&) = delete;
 
-    // Calls work(i) for each i below `count`, spread over the threads, and
-    // returns when every call has returned.
+    std::size_t threads() const { return threads_.size() + 1; }
+
+    // Work handed to the pool: work(i) for each i below count.
+    struct Batch {
+        std::function<void(std::size_t)> work;
+        std::size_t count = 0;
+        std::size_t next = 0;  // the next i to be taken up
+        std::size_t done = 0;  // the calls that have returned
+        std::exception_ptr failure;
+    };
+    using Ticket = std::shared_ptr<Batch>;
+
+    // Hands over work(i) for each i below `count`, and returns at once.
+    Ticket start(std::size_t count, std::function<void(std::size_t)> work);
+    // True when every call of the batch has returned.
+    bool isDone(const Ticket& batch);
+    // Returns when every call of the batch has returned, working on the
+    // pool's batches meanwhile. A call that threw is thrown again here.
+    void wait(const Ticket& batch);
+    // start and wait.
     void run(std::size_t count, const std::function<void(std::size_t)>& work);
 
 private:
     void serve();
-    void drain();
+    // Takes up the next call of the oldest batch with calls left, if any;
+    // called and returns with the lock held.
+    bool workOnce(std::unique_lock<std::mutex>& lock);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(std::size_t)>* work_ = nullptr;
-    std::size_t count_ = 0;
-    std::atomic<std::size_t> next_{0};
-    std::size_t busy_ = 0;
-    std::uint64_t generation_ = 0;
+    std::deque<Ticket> queue_;  // batches with calls not yet taken up
     bool stop_ = false;
 };
 
@@ -132,6 +151,43 @@ std::string refusedLine(const ModelCheck& check, const char* tool, const sidefil
 // With a `pool`, the models are read and checked on its threads.
 FolderCheck checkFolder(const ModelFolder& folder, const ModelReport& onModel = nullptr, bool withModel = false,
                         const ModelReport& mend = nullptr, CheckPool* pool = nullptr);
+
+// Checks folder after folder as checkFolder does, the pool's threads reading
+// the models of the folders after the one being reported: each folder's
+// check is handed to `onChecked` in the order the folders were added, with
+// the same findings as checkFolder gives. At most about `ahead` models are
+// read ahead of the report (at least one folder's); with a pool of one
+// thread each folder is checked as it is added.
+class FolderChecks {
+public:
+    using FolderReport = std::function<void(const FolderCheck& check)>;
+    FolderChecks(CheckPool& pool, std::size_t ahead, ModelReport onModel, ModelReport mend, FolderReport onChecked);
+    // Waits for the models being read, reporting nothing more.
+    ~FolderChecks();
+    FolderChecks(const FolderChecks&) = delete;
+    FolderChecks& operator=(const FolderChecks&) = delete;
+    // Takes the folder's lists, starts reading its models, and reports the
+    // folders before it that are read.
+    void add(ModelFolder& folder);
+    // Reports every folder added.
+    void finish();
+
+private:
+    struct Pending {
+        ModelFolder folder;
+        std::vector<ModelCheck> read;
+        CheckPool::Ticket ticket;
+    };
+    void reportOldest();
+
+    CheckPool& pool_;
+    std::size_t ahead_;
+    ModelReport onModel_;
+    ModelReport mend_;
+    FolderReport onChecked_;
+    std::deque<std::unique_ptr<Pending>> pending_;
+    std::size_t reading_ = 0;  // models of the pending folders
+};
 
 // The report's counts.
 struct Tally {

@@ -41,6 +41,7 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
         check.blockedBy = by;
         return check;
     };
+    // A side file is wanted from every model the tool does not refuse.
     const bool refused = outcome.refused();
     const bool wanted = !refused;
     const platform::PathKind kind = platform::pathKind(path);

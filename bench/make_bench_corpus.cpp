@@ -6,6 +6,10 @@
 //                                             tags (3.6 GB), sparse
 //   make_bench_corpus triangle FOLDER         triangle.md3: one triangle
 //                                             20,000,000 times (240 MB)
+//   make_bench_corpus tree SOURCE FOLDER [COUNT]
+//                                             COUNT hard links (default
+//                                             100,000) to the models of
+//                                             SOURCE, in folders of 20
 //
 // The folder follows the shape of a real game's model folder (1,131 models,
 // 279 MiB), by share of the models:
@@ -32,6 +36,14 @@
 // only the first frame's reach a bounds file, and a surface whose triangles
 // all share the same three edges, of which a preview draws one each.
 //
+// The tree is a studio's asset tree in shape, for sidecheck -r: FOLDER holds
+// groups of 100 folders, each folder 20 models, so 100,000 models lie in
+// 5,000 folders under 50 groups (5,051 folders with FOLDER itself). Its
+// models are hard links to SOURCE's, taken in the order of their names and
+// starting over when all have been used; they keep their names, so a name
+// appears once in a folder as long as SOURCE has at least 20 models (with
+// fewer, each name is led by its place in the folder).
+//
 // The output depends on nothing but the arguments: the random numbers come
 // from a fixed seed and a generator of our own, so two runs give the same
 // bytes on every platform.
@@ -42,10 +54,12 @@
 // it is made, so even the large model needs no more than a frame's worth of
 // memory.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -522,6 +536,68 @@ int makeTriangle(const std::string& folder) {
     return 0;
 }
 
+// The models of `folder` (files whose names end in .md3, in any letter case),
+// sorted by name.
+std::vector<std::filesystem::path> modelsIn(const std::filesystem::path& folder, std::error_code& error) {
+    std::vector<std::filesystem::path> models;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".md3" && it->is_regular_file()) models.push_back(it->path());
+    }
+    std::sort(models.begin(), models.end());
+    return models;
+}
+
+int makeTree(const std::string& source, const std::string& folder, long count) {
+    namespace fs = std::filesystem;
+    constexpr long kModelsPerFolder = 20, kFoldersPerGroup = 100;
+    if (count < 1) {
+        std::fprintf(stderr, "make_bench_corpus: COUNT must be at least 1\n");
+        return 2;
+    }
+    std::error_code error;
+    const std::vector<fs::path> models = modelsIn(source, error);
+    if (error || models.empty()) {
+        std::fprintf(stderr, "make_bench_corpus: no models in %s%s%s\n", source.c_str(), error ? ": " : "",
+                     error ? error.message().c_str() : "");
+        return 1;
+    }
+    const bool numbered = static_cast<long>(models.size()) < kModelsPerFolder;
+    fs::path at;
+    long folders = 0, groups = 0;
+    for (long i = 0; i < count; ++i) {
+        const long place = i % kModelsPerFolder;
+        if (place == 0) {
+            const long f = i / kModelsPerFolder;
+            char name[64];
+            std::snprintf(name, sizeof name, "group_%03ld/folder_%03ld", f / kFoldersPerGroup, f % kFoldersPerGroup);
+            at = fs::path(folder) / name;
+            fs::create_directories(at, error);
+            if (error) {
+                std::fprintf(stderr, "make_bench_corpus: cannot make %s: %s\n", at.c_str(), error.message().c_str());
+                return 1;
+            }
+            ++folders;
+            groups += f % kFoldersPerGroup == 0;
+        }
+        const fs::path& model = models[static_cast<std::size_t>(i) % models.size()];
+        std::string name = model.filename().string();
+        if (numbered) name = std::to_string(place) + "_" + name;
+        fs::create_hard_link(model, at / name, error);
+        if (error) {
+            std::fprintf(stderr, "make_bench_corpus: cannot link %s to %s: %s\n", (at / name).c_str(), model.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
+    std::printf(
+        "%ld hard links to %zu models in %ld folders of up to %ld; %ld folders in all, with %ld group%s and "
+        "the top\n",
+        count, models.size(), folders, kModelsPerFolder, folders + groups + 1, groups, groups == 1 ? "" : "s");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -530,8 +606,11 @@ int main(int argc, char** argv) {
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
     if (what == "tags" && argc == 3) return makeTags(argv[2]);
     if (what == "triangle" && argc == 3) return makeTriangle(argv[2]);
-    std::fprintf(
-        stderr,
-        "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle FOLDER\n");
+    if (what == "tree" && (argc == 4 || argc == 5)) {
+        return makeTree(argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 100000);
+    }
+    std::fprintf(stderr,
+                 "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle "
+                 "FOLDER\n       make_bench_corpus tree SOURCE FOLDER [COUNT]\n");
     return 2;
 }

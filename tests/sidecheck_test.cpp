@@ -437,9 +437,17 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     const bool asRoot = geteuid() == 0;
     for (const char* folder : {"", "tree"}) ASSERT_EQ(chmod(root.file(folder).c_str(), 0755), 0);
     ASSERT_EQ(chmod(root.file("tree/locked").c_str(), asRoot ? 0711 : 0300), 0);
-    const ToolRun run = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "tree"}, 0, 0, [asRoot] {
-        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
-    });
+    // That user starts a copy of the program: the build may lie where it
+    // cannot go.
+    const ToolCopy sidecheck("sidecheck");
+    if (asRoot) {
+        const std::string unreachable = sidecheck.unreachableBy(65534, 65534, root.path());
+        if (!unreachable.empty()) GTEST_SKIP() << "user 65534 cannot reach " << unreachable;
+    }
+    const ToolRun run =
+        runCommand("sidecheck", sidecheck.command(), root.path(), Streams::Separate, {"-r", "tree"}, [asRoot] {
+            if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
+        });
     chmod(root.file("tree/locked").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 2);
     // The report is streamed: the folder listed before it is reported, and

@@ -450,8 +450,16 @@ TEST(SideFileSafety, ReplacementKeepsModeAndGroupAndReadOnlyIsRefused) {
                 ASSERT_EQ(chown(folder.file(shared).c_str(), static_cast<uid_t>(-1), group), 0);
             }
 
-            pid_t child = startTool(tool, folder.path(), nullDevice.fd, nullDevice.fd, nullDevice.fd,
-                                    asNobody ? becomeNobody : nullptr);
+            // That user starts a copy of the program: the build may lie
+            // where it cannot go.
+            const ToolCopy copy(tool.name);
+            if (asNobody) {
+                ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+                const std::string unreachable = copy.unreachableBy(65534, 65534, folder.path());
+                if (!unreachable.empty()) GTEST_SKIP() << "user 65534 cannot reach " << unreachable;
+            }
+            pid_t child = startCommand(copy.command(), folder.path(), nullDevice.fd, nullDevice.fd, nullDevice.fd,
+                                       asNobody ? becomeNobody : nullptr);
             EXPECT_EQ(finish(child), 0);
             EXPECT_EQ(folder.read(shared), reference.sideFiles.at(shared));
             EXPECT_EQ(folder.read(readOnly), "keep me");

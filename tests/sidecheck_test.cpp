@@ -38,12 +38,22 @@ struct Check {
     std::string summary;             // the last line
 };
 
-// Runs sidecheck in `root` with `arguments`, and checks that it left every
-// entry under `root` as it was.
-Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {}, const std::string& in = "") {
+// Runs sidecheck in `root` (or the folder `in` below it) with `arguments`,
+// and with the file `input` under it as standard input when one is named,
+// and checks that it left every entry under `root` as it was.
+Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {}, const std::string& in = "",
+                   const std::string& input = "") {
     const auto before = root.snapshot();
     Check check;
-    check.run = runTool("sidecheck", in.empty() ? root.path() : root.file(in), Streams::Separate, arguments);
+    const std::string folder = in.empty() ? root.path() : root.file(in);
+    if (input.empty()) {
+        check.run = runTool("sidecheck", folder, Streams::Separate, arguments);
+    } else {
+        std::vector<std::string> command = {"sh", "-c", "exec \"$@\" < \"$0\"", root.file(input)};
+        const std::vector<std::string> sidecheck = toolCommand("sidecheck");
+        command.insert(command.end(), sidecheck.begin(), sidecheck.end());
+        check.run = runCommand("sidecheck", command, folder, Streams::Separate, arguments);
+    }
     check.run.out = withSlashes(check.run.out);
     check.run.err = withSlashes(check.run.err);
     EXPECT_TRUE(check.run.exited);
@@ -437,9 +447,17 @@ TEST(Sidecheck, FolderThatCannotBeListedGivesTheErrorAlone) {
     const bool asRoot = geteuid() == 0;
     for (const char* folder : {"", "tree"}) ASSERT_EQ(chmod(root.file(folder).c_str(), 0755), 0);
     ASSERT_EQ(chmod(root.file("tree/locked").c_str(), asRoot ? 0711 : 0300), 0);
-    const ToolRun run = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "tree"}, 0, 0, [asRoot] {
-        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
-    });
+    // That user starts a copy of the program: the build may lie where it
+    // cannot go.
+    const ToolCopy sidecheck("sidecheck");
+    if (asRoot) {
+        const std::string unreachable = sidecheck.unreachableBy(65534, 65534, root.path());
+        if (!unreachable.empty()) GTEST_SKIP() << "user 65534 cannot reach " << unreachable;
+    }
+    const ToolRun run =
+        runCommand("sidecheck", sidecheck.command(), root.path(), Streams::Separate, {"-r", "tree"}, [asRoot] {
+            if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
+        });
     chmod(root.file("tree/locked").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 2);
     // The report is streamed: the folder listed before it is reported, and
@@ -623,20 +641,27 @@ TEST(Sidecheck, SaysTrulyWhyItCannotWriteOrRead) {
 namespace md3test {
 namespace {
 
-// Models given as files, on the command line or in a list (lines or NUL
-// separated), mixed with folders: each model's own lines, nothing about the
-// rest of its folder, a model named twice or in a folder given checked once,
-// and -q leaves out the ok lines.
+// Models given as files, on the command line or in a list (lines, with CR LF
+// or NUL separated, from a file or standard input), mixed with folders: each
+// model's own lines, nothing about the rest of its folder, a model named
+// twice or in a folder given checked once, and -q leaves out the ok lines.
 TEST(Sidecheck, ModelFilesAndListsAreCheckedAsGiven) {
-    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "wine shows a Windows program no POSIX link to a folder";
     PlantedTree tree;
     plantProblems(tree);
     TempFolder& root = tree.root;
     root.write("lines.txt", "assets/props/ship.md3\r\nassets/props/crate.md3\n\nassets/top.md3\n");
-    root.write("nul.txt", std::string("assets/props/ship.md3\0assets/props/crate.md3\0assets/top.md3\0", 61));
+    root.write("list0.txt", std::string("assets/props/ship.md3\0assets/props/crate.md3\0assets/top.md3\0", 61));
     root.write("mixed.txt", "assets\nassets/top.md3\n");
-    // Another spelling of assets/props, that sorts after it.
-    fs::create_directory_symlink("assets/props", root.file("zlink"));
+    // Other spellings of assets/props/ship.md3, that sort after it: through
+    // a folder and back out of it, as every system allows; and, natively,
+    // through a link to its folder.
+    fs::create_directory(root.file("zz"));
+    std::vector<std::string> files = {"assets/props/ship.md3", "assets/props/crate.md3", "assets/top.md3",
+                                      "zz/../assets/props/ship.md3"};
+    if (isNativeTool("sidecheck")) {
+        fs::create_directory_symlink("assets/props", root.file("zlink"));
+        files.push_back("zlink/ship.md3");
+    }
     const std::vector<std::string> models = {"missing assets/props/crate.bounds", "ok assets/top.md3",
                                              "stale assets/props/ship.tag"};
     struct Case {
@@ -644,20 +669,19 @@ TEST(Sidecheck, ModelFilesAndListsAreCheckedAsGiven) {
         std::vector<std::string> arguments;
         std::vector<std::string> lines;  // sorted
         std::string summary;
+        std::string input = "";  // the file that is standard input
     };
     const Case cases[] = {
-        {"files",
-         {"assets/props/ship.md3", "assets/props/crate.md3", "assets/top.md3", "zlink/ship.md3"},
-         models,
-         summary(3, 1, {1, 1}, 2)},
+        {"files", files, models, summary(3, 1, {1, 1}, 2)},
         {"a list of lines", {"--files-from", "lines.txt"}, models, summary(3, 1, {1, 1}, 2)},
-        {"a NUL-separated list", {"--files-from", "nul.txt", "-0"}, models, summary(3, 1, {1, 1}, 2)},
+        {"a NUL-separated list", {"--files-from", "list0.txt", "-0"}, models, summary(3, 1, {1, 1}, 2)},
+        {"a list on standard input", {"--files-from", "-"}, models, summary(3, 1, {1, 1}, 2), "lines.txt"},
         {"quiet", {"-q", "--files-from", "lines.txt"}, {models[0], models[2]}, summary(3, 1, {1, 1}, 2)},
         {"a folder and a model in it", {"--files-from", "mixed.txt"}, {"ok assets/top.md3"}, summary(1, 1, {})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Check check = runSidecheck(root, c.arguments);
+        const Check check = runSidecheck(root, c.arguments, "", c.input);
         EXPECT_EQ(check.run.exitCode, c.lines.size() == 1 ? 0 : 1) << check.run.err;
         EXPECT_EQ(check.lines, c.lines);
         EXPECT_EQ(check.summary, c.summary);

@@ -5,16 +5,22 @@
 // names as text in their places. Chromium is slow to start, so the tests are
 // few. Without Chromium they are skipped (CI installs it: .ci/run).
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,41 +55,242 @@ std::string chromium() {
     return "";
 }
 
-// Runs headless Chromium on the page with `what` (--screenshot=FILE or
-// --dump-dom) and a profile of its own, standard output into `output`.
-// False when it does not end by itself within two minutes.
-bool runChromium(const std::string& browser, const std::string& page, const std::string& what, int width, int height,
-                 const std::string& output) {
-    TempFolder profile;
-    std::vector<std::string> command = {
-        browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-        "--force-device-scale-factor=1",
-        // Every stage of drawing done before the screenshot,
-        // however busy the machine.
-        "--run-all-compositor-stages-before-draw", "--virtual-time-budget=10000", "--user-data-dir=" + profile.path(),
-        what, "--window-size=" + std::to_string(width) + "," + std::to_string(height), "file://" + page};
+// Starts headless Chromium with a profile of its own, nothing that reaches
+// the network, and `arguments`, in a process group of its own (so that all
+// of it can be ended): its standard output into `out`, and, when `devTools`
+// is a socket, that socket as its DevTools pipe (descriptors 3 and 4).
+pid_t startBrowser(const std::string& browser, const TempFolder& profile, const std::vector<std::string>& arguments,
+                   int out, int devTools = -1) {
+    std::vector<std::string> command = {browser,
+                                        "--headless",
+                                        "--no-sandbox",
+                                        "--disable-gpu",
+                                        "--disable-quic",
+                                        "--no-first-run",
+                                        "--disable-background-networking",
+                                        "--disable-component-update",
+                                        "--disable-sync",
+                                        "--user-data-dir=" + profile.path()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = fork();
-    if (child < 0) return false;
     if (child == 0) {
-        setpgid(0, 0);  // a group of its own, so that all of it can be ended
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_RDWR);
-        execInFolder(command, profile.path(), out, null, null);
+        setpgid(0, 0);
+        // The browser reads commands from descriptor 3 and writes to 4.
+        const int pipe = devTools >= 0 ? fcntl(devTools, F_DUPFD_CLOEXEC, 10) : -1;
+        const int null = fcntl(open("/dev/null", O_RDWR | O_CLOEXEC), F_DUPFD_CLOEXEC, 10);
+        if (null < 0 || (devTools >= 0 && (pipe < 0 || dup2(pipe, 3) != 3 || dup2(pipe, 4) != 4))) _exit(126);
+        execInFolder(command, profile.path(), out >= 0 ? out : null, null, null);
     }
-    setpgid(child, child);
+    if (child > 0) setpgid(child, child);
+    return child;
+}
+
+// Waits until the browser ends, at most until `deadline`, and then ends
+// whatever is left of it. True when it ended by itself, with 0.
+bool finishBrowser(pid_t child, std::chrono::steady_clock::time_point deadline) {
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-child, SIGKILL);
-            waitpid(child, &status, 0);
-            return false;
-        }
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(-child, SIGKILL);  // whatever of the browser is left
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    kill(-child, SIGKILL);
+    if (ended == 0) waitpid(child, &status, 0);
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The page as headless Chromium has parsed it (--dump-dom), in a window of
+// `width` by `height` pixels, into `output`. False when the browser fails or
+// does not end by itself within two minutes.
+bool dumpDom(const std::string& browser, const std::string& page, int width, int height, const std::string& output) {
+    TempFolder profile;
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return false;
+    const pid_t child = startBrowser(
+        browser, profile,
+        {"--dump-dom", "--window-size=" + std::to_string(width) + "," + std::to_string(height), "file://" + page}, out);
+    close(out);
+    return child > 0 && finishBrowser(child, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+}
+
+// The bytes that base64 text stands for.
+std::string fromBase64(const std::string& text) {
+    std::string bytes;
+    unsigned bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* const digit = c != '\0' ? std::strchr(digits, c) : nullptr;
+        if (digit == nullptr) continue;  // padding
+        bits = bits << 6 | static_cast<unsigned>(digit - digits);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes += static_cast<char>(bits >> held & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The value of the first member `name` of a JSON message: the characters of
+// a string (the values read here, ids and base64, hold no escapes) or the
+// text of a number.
+std::string member(const std::string& message, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    std::size_t from = message.find(key);
+    if (from == std::string::npos) return "";
+    from += key.size();
+    if (message[from] == '"') return message.substr(from + 1, message.find('"', from + 1) - from - 1);
+    return message.substr(from, message.find_first_of(",}", from) - from);
+}
+
+// A browser started with --remote-debugging-pipe, driven over its DevTools
+// protocol: each command and each reply or event is a JSON text that ends in
+// a NUL. Every wait ends at the deadline, with an exception.
+class DevTools {
+public:
+    DevTools(int socket, std::chrono::steady_clock::time_point deadline) : socket_(socket), deadline_(deadline) {}
+
+    // Sends the command (to the page's session when given one) and returns
+    // its reply.
+    std::string call(const std::string& method, const std::string& params, const std::string& session = "") {
+        const int id = ++lastId_;
+        std::string message = "{\"id\":" + std::to_string(id) + ",\"method\":\"" + method + "\",\"params\":" + params;
+        message += session.empty() ? std::string("}") : ",\"sessionId\":\"" + session + "\"}";
+        message += '\0';
+        for (std::size_t sent = 0; sent < message.size();) {
+            const ssize_t n = send(socket_, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw std::runtime_error("the browser took no " + method);
+            sent += static_cast<std::size_t>(n);
+        }
+        const std::string prefix = "{\"id\":" + std::to_string(id);
+        for (;;) {
+            std::string message = next(method);
+            if (message.rfind(prefix, 0) != 0 || (message[prefix.size()] != ',' && message[prefix.size()] != '}')) {
+                events_.push_back(std::move(message));
+                continue;
+            }
+            if (message.find("\"error\":") != std::string::npos) throw std::runtime_error(method + ": " + message);
+            return message;
+        }
+    }
+
+    // Waits for an event of that name that holds every text of `with`, and
+    // drops the events before it.
+    std::string event(const std::string& method, const std::vector<std::string>& with) {
+        for (;;) {
+            std::string message;
+            if (!events_.empty()) {
+                message = std::move(events_.front());
+                events_.pop_front();
+            } else {
+                message = next(method);
+            }
+            if (member(message, "method") == method && std::all_of(with.begin(), with.end(), [&](const std::string& t) {
+                    return message.find(t) != std::string::npos;
+                })) {
+                return message;
+            }
+        }
+    }
+
+private:
+    std::string next(const std::string& waitingFor) {
+        for (;;) {
+            const std::size_t end = pending_.find('\0');
+            if (end != std::string::npos) {
+                std::string message = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                return message;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            pollfd ready = {socket_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+                throw std::runtime_error("no answer to " + waitingFor + " in time");
+            }
+            char buffer[65536];
+            const ssize_t got = recv(socket_, buffer, sizeof buffer, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) throw std::runtime_error("the browser ended while waiting for " + waitingFor);
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    int socket_;
+    std::chrono::steady_clock::time_point deadline_;
+    int lastId_ = 0;
+    std::string pending_;             // what has come after the last whole message
+    std::deque<std::string> events_;  // events that came while a reply was awaited
+};
+
+// A screenshot of the page in a viewport of `width` by `height` pixels, as a
+// PNG, taken once the page is drawn; "" with the reason in `error` when none
+// could be taken within two minutes.
+//
+// Chromium's own --screenshot cannot be used: it loads the page in a
+// viewport shorter than the window (by the height of a browser's toolbars),
+// then sets the viewport to the window's size and captures at once, and the
+// strip that this uncovers may not be drawn yet (under load whole tiles of
+// it came out white). Here the viewport has its size before the page loads,
+// and the capture waits until the page has its size, its fonts and two
+// frames drawn at that size.
+std::string screenshot(const std::string& browser, const std::string& page, int width, int height, std::string& error) {
+    TempFolder profile;
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        error = "no socket pair";
+        return "";
+    }
+    // A frame is drawn only once every stage of it is done.
+    const pid_t child = startBrowser(browser, profile,
+                                     {"--hide-scrollbars", "--force-device-scale-factor=1",
+                                      "--run-all-compositor-stages-before-draw", "--remote-debugging-pipe"},
+                                     -1, sockets[1]);
+    close(sockets[1]);
+    if (child < 0) {
+        close(sockets[0]);
+        error = "no process";
+        return "";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string png;
+    try {
+        DevTools tools(sockets[0], deadline);
+        const std::string size = std::to_string(width) + "," + std::to_string(height);
+        const std::string target = member(tools.call("Target.createTarget", R"({"url":"about:blank"})"), "targetId");
+        const std::string session = member(
+            tools.call("Target.attachToTarget", R"({"targetId":")" + target + R"(","flatten":true})"), "sessionId");
+        const std::string window =
+            member(tools.call("Browser.getWindowForTarget", R"({"targetId":")" + target + "\"}"), "windowId");
+        tools.call("Browser.setContentsSize", "{\"windowId\":" + window + ",\"width\":" + std::to_string(width) +
+                                                  ",\"height\":" + std::to_string(height) + "}");
+        tools.call("Page.enable", "{}", session);
+        tools.call("Page.setLifecycleEventsEnabled", R"({"enabled":true})", session);
+        // The load of this page, not of the blank one before it.
+        const std::string loader =
+            member(tools.call("Page.navigate", R"({"url":"file://)" + page + "\"}", session), "loaderId");
+        tools.event("Page.lifecycleEvent", {R"("name":"load")", R"("loaderId":")" + loader + "\""});
+        // The page has no script of its own (and may run none): this one is
+        // the browser's, and answers once the viewport has the size asked
+        // for, the fonts are there and two frames have been drawn since.
+        const std::string drawn =
+            "(async () => { const frame = () => new Promise(done => requestAnimationFrame(done)); "
+            "await document.fonts.ready; while (innerWidth !== " +
+            std::to_string(width) + " || innerHeight !== " + std::to_string(height) +
+            ") await frame(); await frame(); await frame(); return innerWidth + ',' + innerHeight; })()";
+        const std::string answer =
+            tools.call("Runtime.evaluate",
+                       R"({"expression":")" + drawn + R"(","awaitPromise":true,"returnByValue":true})", session);
+        if (member(answer, "value") != size) throw std::runtime_error("the page was drawn at " + answer);
+        png = fromBase64(member(tools.call("Page.captureScreenshot", R"({"format":"png"})", session), "data"));
+        tools.call("Browser.close", "{}");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    close(sockets[0]);
+    finishBrowser(child, deadline);
+    return error.empty() ? png : "";
 }
 
 Rgb rgbOf(const char* hex) {
@@ -180,11 +387,11 @@ TEST(SideviewBrowser, DrawsBoxesAndTagsWhereTheyAre) {
     TempFolder folder;
     folder.write("gauge.md3", buildModel(gauge()).bytes);
     ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
-    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--screenshot=" + folder.file("shot.png"), 1000, 900,
-                            folder.file("out.txt")));
-    PngImage image;
     std::string error;
-    ASSERT_TRUE(image.read(folder.read("shot.png"), error)) << error;
+    const std::string png = screenshot(browser, folder.file("page.html"), 1000, 900, error);
+    ASSERT_EQ(error, "");
+    PngImage image;
+    ASSERT_TRUE(image.read(png, error)) << error;
     const std::vector<std::pair<int, int>> views = viewsOn(image);
     ASSERT_EQ(views.size(), 3u) << "the three views of the model, side by side";
 
@@ -281,7 +488,7 @@ TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
     folder.write("<img src=x onerror=alert(1)>.md3", buildModel(shape).bytes);
     folder.write("plain.md3", buildModel(sampleShip()).bytes);
     ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
-    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--dump-dom", 1000, 900, folder.file("dom.html")));
+    ASSERT_TRUE(dumpDom(browser, folder.file("page.html"), 1000, 900, folder.file("dom.html")));
     const std::string dom = folder.read("dom.html");
 
     EXPECT_EQ(occurrences(dom, "<section"), 2u);
@@ -315,10 +522,10 @@ TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
 PngImage screenshotOf(const std::string& browser, TempFolder& folder, int width, int height) {
     PngImage image;
     EXPECT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
-    EXPECT_TRUE(runChromium(browser, folder.file("page.html"), "--screenshot=" + folder.file("shot.png"), width, height,
-                            folder.file("out.txt")));
     std::string error;
-    EXPECT_TRUE(image.read(folder.read("shot.png"), error)) << error;
+    const std::string png = screenshot(browser, folder.file("page.html"), width, height, error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(image.read(png, error)) << error;
     return image;
 }
 
@@ -424,8 +631,6 @@ TEST(SideviewBrowser, NamesOfNearbyTagsAreEachDrawnApart) {
     for (const Box& box : groupsOf({left, top, left + size - 1, top + size - 1}, 6, 2, isText)) {
         if (box.width() >= 20) names.push_back(box);
     }
-    std::system(
-        ("cp " + folder.file("shot.png") + " /tmp/gun.png; cp " + folder.file("page.html") + " /tmp/gun.html").c_str());
     std::string found;
     for (const Box& box : names) {
         found += " (" + std::to_string(box.left - left) + ", " + std::to_string(box.top - top) + ")-(" +
@@ -470,7 +675,7 @@ TEST(SideviewBrowser, SheetShowsEveryModelAndProblemsComeFirst) {
     }
     EXPECT_EQ(cards, 40) << "every model's card in the first screen";
 
-    ASSERT_TRUE(runChromium(browser, folder.file("page.html"), "--dump-dom", 1400, 1000, folder.file("dom.html")));
+    ASSERT_TRUE(dumpDom(browser, folder.file("page.html"), 1400, 1000, folder.file("dom.html")));
     const std::string dom = folder.read("dom.html");
     const std::size_t problems = dom.find("<div id=\"problems\">");
     ASSERT_NE(problems, std::string::npos);

@@ -146,10 +146,11 @@ void execIn(std::vector<std::string> command, const std::string& folder) {
     _exit(127);
 }
 
-ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
-                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
-                std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
-    std::vector<std::string> command = toolCommand(tool);
+namespace {
+
+ToolRun runToolWith(const std::string& tool, std::vector<std::string> command, const std::string& folder,
+                    Streams streams, const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
+                    std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     // Under qemu the program's address space is the range that qemu reserves
     // for it (-R): the 32-bit program can map no more than that, its image,
@@ -231,6 +232,58 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
     run.out = withoutCarriageReturns(run.out);
     run.err = withoutCarriageReturns(run.err);
     return run;
+}
+
+}  // namespace
+
+ToolRun runCommand(const std::string& tool, std::vector<std::string> command, const std::string& folder,
+                   Streams streams, const std::vector<std::string>& extraArguments,
+                   const std::function<void()>& beforeStart) {
+    return runToolWith(tool, std::move(command), folder, streams, extraArguments, 0, 0, beforeStart);
+}
+
+ToolRun runTool(const std::string& tool, const std::string& folder, Streams streams,
+                const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
+                std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
+    return runToolWith(tool, toolCommand(tool), folder, streams, extraArguments, addressSpaceLimit, fileSizeLimit,
+                       beforeStart);
+}
+
+ToolCopy::ToolCopy(const std::string& tool) : command_(toolCommand(tool)) {
+    if (!isNativeTool(tool)) return;
+    const fs::path built = builtProgram(tool);
+    program_ = (fs::path(copies_.path()) / built.filename()).string();
+    fs::copy_file(built, program_);
+    fs::permissions(copies_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    for (std::string& word : command_) {
+        if (word == built.string()) word = program_;
+    }
+}
+
+std::string ToolCopy::unreachableBy(unsigned uid, unsigned gid, const std::string& folder) const {
+    std::vector<std::string> paths = {folder};
+    if (!program_.empty()) paths.push_back(program_);
+    // A child takes the user's identity and tries each path: its exit code
+    // is the number of the first one it cannot reach.
+    const pid_t child = fork();
+    if (child < 0) return "anything (no process to try with)";
+    if (child == 0) {
+        if (setgid(gid) != 0 || setuid(uid) != 0) _exit(100);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (access(paths[i].c_str(), X_OK) != 0) _exit(static_cast<int>(i + 1));
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0) return "";
+    if (code >= 1 && static_cast<std::size_t>(code) <= paths.size()) return paths[static_cast<std::size_t>(code - 1)];
+    return "anything (it cannot take that identity)";
 }
 
 std::string withSlashes(std::string text) {

@@ -72,6 +72,33 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
                 const std::vector<std::string>& extraArguments = {}, std::uint64_t addressSpaceLimit = 0,
                 std::uint64_t fileSizeLimit = 0, const std::function<void()>& beforeStart = nullptr);
 
+// As runTool, started by the words of `command` rather than toolCommand's
+// (a copy of the program, say).
+ToolRun runCommand(const std::string& tool, std::vector<std::string> command, const std::string& folder,
+                   Streams streams = Streams::Separate, const std::vector<std::string>& extraArguments = {},
+                   const std::function<void()>& beforeStart = nullptr);
+
+// The tool built with the tests, copied for a run as another user. The build
+// folder may lie where that user cannot go (a clone in a folder that only its
+// owner may enter), so the program (linked against the system's libraries
+// alone) is copied into a temporary folder that every user may enter, and
+// the command starts the copy, as the tool's own command would start the
+// program (through the build's emulator, say). Another tool than the one
+// built with the tests is left as it is.
+class ToolCopy {
+public:
+    explicit ToolCopy(const std::string& tool);
+    const std::vector<std::string>& command() const { return command_; }
+    // "" when the user `uid` of group `gid` can start the copy and enter
+    // `folder`; else what it cannot reach.
+    std::string unreachableBy(unsigned uid, unsigned gid, const std::string& folder) const;
+
+private:
+    TempFolder copies_;
+    std::string program_;  // the copy, "" for another tool
+    std::vector<std::string> command_;
+};
+
 // The name of a model's side file as the tools make it: "ship.bounds" for
 // "ship.md3" and "bounds". (Independent of the tools' own rule, so that a
 // fault in it shows.)

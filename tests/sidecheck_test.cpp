@@ -433,6 +433,12 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
         // What went wrong is said on standard error, and only then.
         EXPECT_EQ(check.run.err.empty(), c.exitCode != 2) << check.run.err;
     }
+    // What is not there is named as what it was given for.
+    for (const auto& [given, words] : {std::pair<std::string, std::string>{"nowhere", "no such folder"},
+                                       std::pair<std::string, std::string>{"nothere.md3", "no such model"}}) {
+        EXPECT_EQ(withoutCarriageReturns(runSidecheck(root, {given}).run.err),
+                  "sidecheck: cannot read " + given + ": " + words + "\n");
+    }
 }
 
 // A folder that can be entered but not listed: the error ends the report,
@@ -673,6 +679,12 @@ TEST(Sidecheck, ModelFilesAndListsAreCheckedAsGiven) {
     };
     const Case cases[] = {
         {"files", files, models, summary(3, 1, {1, 1}, 2)},
+        // A folder spelled two ways, the longer spelling first: the models
+        // as given, the folder counted once.
+        {"a folder in two spellings",
+         {"assets/props/../props/ship.md3", "assets/props/crate.md3", "assets/top.md3"},
+         {"missing assets/props/crate.bounds", "ok assets/top.md3", "stale assets/props/../props/ship.tag"},
+         summary(3, 1, {1, 1}, 2)},
         {"a list of lines", {"--files-from", "lines.txt"}, models, summary(3, 1, {1, 1}, 2)},
         {"a NUL-separated list", {"--files-from", "list0.txt", "-0"}, models, summary(3, 1, {1, 1}, 2)},
         {"a list on standard input", {"--files-from", "-"}, models, summary(3, 1, {1, 1}, 2), "lines.txt"},

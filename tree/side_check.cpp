@@ -227,6 +227,7 @@ namespace {
 FolderCheck reportFolder(const ModelFolder& folder, std::vector<ModelCheck>* read, const ModelReport& onModel,
                          bool withModel, const ModelReport& mend) {
     FolderCheck result;
+    result.counted = folder.counted;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
     std::map<std::string, std::vector<std::string>> byBoundsName;
@@ -373,7 +374,7 @@ void FolderChecks::reportOldest() {
 }
 
 void Tally::add(const FolderCheck& check) {
-    ++folders;
+    if (check.counted) ++folders;
     models += check.models;
     for (const Finding& finding : check.findings) {
         if (!finding.problem) {

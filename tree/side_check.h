@@ -80,6 +80,7 @@ struct Finding {
 
 struct FolderCheck {
     std::size_t models = 0;
+    bool counted = true;  // the folder's ModelFolder::counted
     // In the order of the names they are about: per model its refusals and
     // side-file problems (or "ok PATH"), the folder's conflicts, orphans and
     // leftovers.

@@ -87,6 +87,13 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
     return true;
 }
 
+// Where the last name of `path` starts: after its last folder separator.
+std::size_t nameStart(const std::string& path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
+    return cut;
+}
+
 // True when `path` names something that is no folder but may be a model: a
 // file, or a link to one.
 bool isModelFile(const std::string& path) {
@@ -123,6 +130,11 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         if (modelFiles && isModelFile(path)) {
             files.push_back(path);
         } else if (!walkFolder(path, recursive, walk, seen)) {
+            // A model that is not there is no folder either.
+            if (modelFiles && platform::pathKind(path) == platform::PathKind::Nothing &&
+                platform::matchesPattern(path.substr(nameStart(path)), "*.md3")) {
+                walk.failure = "no such model";
+            }
             return;
         }
     }
@@ -130,8 +142,7 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
     std::map<std::string, std::vector<std::string>> byFolder;
     std::set<platform::FileIdentity> filesSeen;
     for (const std::string& path : files) {
-        std::size_t cut = path.size();
-        while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
+        const std::size_t cut = nameStart(path);
         const std::string folder = path.substr(0, cut);
         const std::string name = path.substr(cut);
         if (!platform::matchesPattern(name, "*.md3")) {
@@ -144,11 +155,16 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         if (platform::identityOf(path, identity) && !filesSeen.insert(identity).second) continue;
         byFolder[folder].push_back(name);
     }
+    std::set<platform::FileIdentity> givenFolders;
     for (auto& [folder, names] : byFolder) {
         std::sort(names.begin(), names.end());
         ModelFolder given;
         given.path = folder;
         given.models = std::move(names);
+        platform::FileIdentity identity;
+        if (platform::identityOf(folder.empty() ? "." : folder, identity)) {
+            given.counted = givenFolders.insert(identity).second;
+        }
         found(std::move(given), walk);
     }
 }

@@ -20,6 +20,10 @@ struct ModelFolder {
     // Temporary files of side files and pages: ".NAME.bounds.*.tmp",
     // ".NAME.tag.*.tmp", ".NAME.html.*.tmp".
     std::vector<std::string> leftovers;
+    // False for the models given in a folder that models given before lie
+    // in too, under another spelling ("a/props/" and "a/x/../props/"): the
+    // models are checked as given, and the folder is not counted again.
+    bool counted = true;
 };
 
 // True when `name` is the temporary file of a side file or of sideview's

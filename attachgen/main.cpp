@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
         platform::waitForKey();
         return 0;
     }
-    // One source for the run, whose buffer serves model after model.
-    platform::FileSource model;
+    // One source for the run. Of a model only the header and the first
+    // frame's tags are read, each where it lies: reading a small model whole,
+    // as the bounds tool gains by, would read mostly bytes never looked at.
+    platform::FileSource model(0);
     for (const std::string& found : models) {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then.

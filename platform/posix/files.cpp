@@ -32,8 +32,9 @@ bool InputFile::open(const std::string& path) {
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure_ = fstat(fd, &st) != 0   ? systemReason(errno)
+    const bool looked = fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        failure_ = !looked               ? systemReason(errno)
                    : S_ISDIR(st.st_mode) ? "it is a folder"
                                          : "it is a FIFO or device, not a file";
         ::close(fd);

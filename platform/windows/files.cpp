@@ -79,11 +79,13 @@ bool InputFile::open(const std::string& path) {
                        : systemReason(error);
         return false;
     }
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION info;
+    const bool looked = disk && GetFileInformationByHandle(handle, &info);
+    const bool folder = looked && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     LARGE_INTEGER size;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(handle, &size)) {
-        failure_ = GetFileType(handle) != FILE_TYPE_DISK ? "it is a device, not a file" : "it is a folder";
+    if (!looked || folder || !GetFileSizeEx(handle, &size)) {
+        failure_ = !disk ? "it is a device, not a file" : folder ? "it is a folder" : systemReason(GetLastError());
         CloseHandle(handle);
         return false;
     }

@@ -11,7 +11,7 @@ namespace {
 // True for a character that a quoted name shows by its value (\uXXXX).
 bool shownByValue(char32_t value) {
     return (value >= 0x80 && value <= 0x9F) || isDirectionControl(value) || value == 0x2028 || value == 0x2029 ||
-           (value >= 0xD800 && value <= 0xDFFF);
+           isSurrogate(value);
 }
 
 // The short escape of an ASCII byte ("\\n" for a line end), or nullptr.

@@ -22,6 +22,10 @@ namespace platform {
 // included), otherwise 1 (an ASCII byte, or a byte that starts no character).
 std::size_t characterLength(const std::string& text, std::size_t at);
 
+// True for a surrogate's value (U+D800 to U+DFFF): a unit of UTF-16 that a
+// Windows name may hold alone, but no character that UTF-8 readers take.
+inline bool isSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
+
 // Decodes the character at `text[at]`: its value and its length in bytes.
 // False for a byte that starts no character, a sequence cut short and a
 // longer form than the value needs. The three-byte forms of surrogates

@@ -15,7 +15,7 @@ bool validAt(const std::string& text, std::size_t at, std::size_t& length) {
         length = 1;
         return false;
     }
-    return value < 0xD800 || value > 0xDFFF;
+    return !platform::isSurrogate(value);
 }
 
 // `text` as a JSON string, quotes included.
@@ -43,6 +43,11 @@ std::string quoted(const std::string& text) {
         at += length;
     }
     return out + "\"";
+}
+
+// A path's value: its text where it is UTF-8, else its bytes in base64.
+std::string pathValue(const std::string& value) {
+    return isValidUtf8(value) ? "{\"text\":" + quoted(value) + "}" : "{\"bytes\":\"" + base64(value) + "\"}";
 }
 
 }  // namespace
@@ -81,10 +86,6 @@ JsonObject& JsonObject::string(const char* key, const std::string& value) {
     this->key(key);
     text_ += quoted(value);
     return *this;
-}
-
-static std::string pathValue(const std::string& value) {
-    return isValidUtf8(value) ? "{\"text\":" + quoted(value) + "}" : "{\"bytes\":\"" + base64(value) + "\"}";
 }
 
 JsonObject& JsonObject::path(const char* key, const std::string& value) {

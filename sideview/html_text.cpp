@@ -28,7 +28,7 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
         // cannot hold), each show as U+FFFD.
         char32_t value = 0;
         std::size_t length = 1;
-        if (!platform::decodeCharacter(bytes, i, value, length) || (value >= 0xD800 && value <= 0xDFFF)) {
+        if (!platform::decodeCharacter(bytes, i, value, length) || platform::isSurrogate(value)) {
             out += kReplacement;
             ++i;
             continue;

@@ -173,8 +173,8 @@ struct FileIdentity {
         return volume != other.volume ? volume < other.volume : index < other.index;
     }
 };
-// The identity of what `path` names, following links. False when there is
-// nothing there or it cannot be looked at.
+// The identity of what `path` names, following links ("": the current
+// folder). False when there is nothing there or it cannot be looked at.
 bool identityOf(const std::string& path, FileIdentity& identity);
 
 // The name that the system uses when a file is made at `path`. On Windows

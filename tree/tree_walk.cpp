@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/files.h"
-#include "platform/pattern.h"
 #include "platform/quoted_name.h"
 
 namespace tree {
@@ -132,26 +132,37 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         } else if (!walkFolder(path, recursive, walk, seen)) {
             // A model that is not there is no folder either.
             if (modelFiles && platform::pathKind(path) == platform::PathKind::Nothing &&
-                platform::matchesPattern(path.substr(nameStart(path)), "*.md3")) {
+                platform::isModelName(path.substr(nameStart(path)))) {
                 walk.failure = "no such model";
             }
             return;
         }
     }
-    // The models given as files, by the folder they lie in.
+    // The models given as files, by the folder they lie in, and each such
+    // folder's identity, looked up once however many models it holds.
     std::map<std::string, std::vector<std::string>> byFolder;
+    std::map<std::string, std::optional<platform::FileIdentity>> folderIdentities;
     std::set<platform::FileIdentity> filesSeen;
     for (const std::string& path : files) {
         const std::size_t cut = nameStart(path);
         const std::string folder = path.substr(0, cut);
         const std::string name = path.substr(cut);
-        if (!platform::matchesPattern(name, "*.md3")) {
+        if (!platform::isModelName(name)) {
             walk.failedPath = path;
             walk.failure = "not a model (*.md3)";
             return;
         }
+        auto known = folderIdentities.find(folder);
+        if (known == folderIdentities.end()) {
+            platform::FileIdentity identity;
+            known = folderIdentities
+                        .emplace(folder, platform::identityOf(folder, identity)
+                                             ? std::optional<platform::FileIdentity>(identity)
+                                             : std::nullopt)
+                        .first;
+        }
+        if (known->second && seen.count(*known->second) != 0) continue;
         platform::FileIdentity identity;
-        if (platform::identityOf(folder.empty() ? "." : folder, identity) && seen.count(identity) != 0) continue;
         if (platform::identityOf(path, identity) && !filesSeen.insert(identity).second) continue;
         byFolder[folder].push_back(name);
     }
@@ -161,9 +172,8 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         ModelFolder given;
         given.path = folder;
         given.models = std::move(names);
-        platform::FileIdentity identity;
-        if (platform::identityOf(folder.empty() ? "." : folder, identity)) {
-            given.counted = givenFolders.insert(identity).second;
+        if (const std::optional<platform::FileIdentity>& identity = folderIdentities.at(folder)) {
+            given.counted = givenFolders.insert(*identity).second;
         }
         found(std::move(given), walk);
     }

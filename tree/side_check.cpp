@@ -42,8 +42,7 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
         return check;
     };
     // A side file is wanted from every model the tool does not refuse.
-    const bool refused = outcome.refused();
-    const bool wanted = !refused;
+    const bool wanted = !outcome.refused();
     const platform::PathKind kind = platform::pathKind(path);
     if (kind == platform::PathKind::Nothing) {
         if (wanted) check.state = SideState::Missing;
@@ -73,7 +72,7 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
     if (!outcome.makesSideFile()) {
         check.state = SideState::Unexpected;
     } else if (!holdsExactly(file, outcome.bytes)) {
-        check.state = refused ? SideState::Unexpected : SideState::Stale;
+        check.state = wanted ? SideState::Stale : SideState::Unexpected;
     }
     return check;
 }
@@ -110,27 +109,30 @@ Finding sideFileProblem(Problem kind, const std::string& line, const std::string
 
 using platform::quotedName;
 
-// The findings of one side file that is not as the tool leaves it.
+// The finding of one side file that is not as the tool leaves it: its
+// problem's word and its path, and for one blocked what is in the way.
 void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
+    Problem kind;
     switch (side.state) {
     case SideState::Missing:
-        findings.push_back(sideFileProblem(Problem::Missing, "missing " + quotedName(side.path), side.path));
+        kind = Problem::Missing;
         break;
     case SideState::Stale:
-        findings.push_back(sideFileProblem(Problem::Stale, "stale " + quotedName(side.path), side.path));
+        kind = Problem::Stale;
         break;
     case SideState::Unexpected:
-        findings.push_back(sideFileProblem(Problem::Unexpected, "unexpected " + quotedName(side.path), side.path));
+        kind = Problem::Unexpected;
         break;
     case SideState::Blocked:
-        findings.push_back(
-            sideFileProblem(Problem::Blocked, "blocked " + quotedName(side.path) + ": " + side.blockedBy, side.path));
-        findings.back().reason = side.blockedBy;
+        kind = Problem::Blocked;
         break;
-    case SideState::Current:
-    case SideState::Shared:
-        break;
+    default:  // Current, or Shared: named by the conflict lines
+        return;
     }
+    std::string line = std::string(problemWord(kind)) + " " + quotedName(side.path);
+    if (kind == Problem::Blocked) line += ": " + side.blockedBy;
+    findings.push_back(sideFileProblem(kind, line, side.path));
+    findings.back().reason = side.blockedBy;
 }
 
 }  // namespace
@@ -298,8 +300,9 @@ FolderCheck reportFolder(const ModelFolder& folder, std::vector<ModelCheck>* rea
         }
     }
     for (const std::string& name : folder.leftovers) {
-        Finding leftover = problem(Problem::Leftover, "leftover " + quotedName(platform::joinPath(folder.path, name)));
-        leftover.file = platform::joinPath(folder.path, name);
+        const std::string path = platform::joinPath(folder.path, name);
+        Finding leftover = problem(Problem::Leftover, "leftover " + quotedName(path));
+        leftover.file = path;
         about.emplace_back(name, std::move(leftover));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -16,7 +16,6 @@
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
-#include "platform/pattern.h"
 #include "platform/quoted_name.h"
 #include "sidefile/records.h"
 #include "sideview/handover.h"
@@ -98,7 +97,7 @@ int usageError(const std::string& message) {
 std::string whyNotAsPage(const std::string& page, const tree::Walk& found) {
     std::string name, why;
     if (!platform::nameTheSystemUses(page, name, why)) return why;
-    if (platform::matchesPattern(name, "*.md3")) return "the tools would take it for a model";
+    if (platform::isModelName(name)) return "the tools would take it for a model";
     platform::FileIdentity pageFile;
     if (!platform::identityOf(page, pageFile)) return std::string();
     for (const tree::ModelFolder& folder : found.folders) {

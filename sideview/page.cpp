@@ -142,31 +142,13 @@ void appendUnit(std::string& out, double value) {
     appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
 }
 
-// The kind of problem a side file's state is, as sidecheck names it.
-tree::Problem problemOf(tree::SideState state) {
-    switch (state) {
-    case tree::SideState::Current:
-    case tree::SideState::Missing:
-        return tree::Problem::Missing;
-    case tree::SideState::Stale:
-        return tree::Problem::Stale;
-    case tree::SideState::Unexpected:
-        return tree::Problem::Unexpected;
-    case tree::SideState::Blocked:
-        return tree::Problem::Blocked;
-    case tree::SideState::Shared:
-        return tree::Problem::Conflict;
-    }
-    return tree::Problem::Missing;
-}
-
 // Where a side file stands, in sidecheck's word for it and then in plain
 // words; `problem` tells whether it is one.
 std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
                           bool& problem) {
     problem = side.state != tree::SideState::Current;
     if (!problem) return outcome.refused() ? "none: refused: " + outcome.reason : "current";
-    std::string text = tree::problemWord(problemOf(side.state));
+    std::string text = tree::problemWord(tree::problemOf(side.state));
     switch (side.state) {
     case tree::SideState::Missing:
         return text + ": " + tool + " would write one";
@@ -683,7 +665,7 @@ bool appendSideStates(std::string& out, std::string& marks, const tree::ModelChe
         if (problem) {
             any = true;
             marks += " <span class=\"bad\"><span class=\"n\">" + pageText(*sideName) + "</span> " +
-                     tree::problemWord(problemOf(side->state)) + "</span>";
+                     tree::problemWord(tree::problemOf(side->state)) + "</span>";
         }
     }
     out += "</ul>";

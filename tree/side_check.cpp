@@ -110,25 +110,11 @@ Finding sideFileProblem(Problem kind, const std::string& line, const std::string
 using platform::quotedName;
 
 // The finding of one side file that is not as the tool leaves it: its
-// problem's word and its path, and for one blocked what is in the way.
+// problem's word and its path, and for one blocked what is in the way. A
+// shared side file is named by the conflict lines.
 void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
-    Problem kind;
-    switch (side.state) {
-    case SideState::Missing:
-        kind = Problem::Missing;
-        break;
-    case SideState::Stale:
-        kind = Problem::Stale;
-        break;
-    case SideState::Unexpected:
-        kind = Problem::Unexpected;
-        break;
-    case SideState::Blocked:
-        kind = Problem::Blocked;
-        break;
-    default:  // Current, or Shared: named by the conflict lines
-        return;
-    }
+    if (side.state == SideState::Current || side.state == SideState::Shared) return;
+    const Problem kind = problemOf(side.state);
     std::string line = std::string(problemWord(kind)) + " " + quotedName(side.path);
     if (kind == Problem::Blocked) line += ": " + side.blockedBy;
     findings.push_back(sideFileProblem(kind, line, side.path));
@@ -141,6 +127,23 @@ std::string refusedLine(const ModelCheck& check, const char* tool, const sidefil
     std::string line = "refused " + platform::quotedName(check.path) + " (" + tool + "): " + outcome.refusal;
     if (!outcome.reason.empty()) line += ": " + outcome.reason;
     return line;
+}
+
+Problem problemOf(SideState state) {
+    switch (state) {
+    case SideState::Current:
+    case SideState::Missing:
+        return Problem::Missing;
+    case SideState::Stale:
+        return Problem::Stale;
+    case SideState::Unexpected:
+        return Problem::Unexpected;
+    case SideState::Blocked:
+        return Problem::Blocked;
+    case SideState::Shared:
+        return Problem::Conflict;
+    }
+    return Problem::Missing;
 }
 
 const char* problemWord(Problem problem) {

@@ -40,6 +40,10 @@ enum class SideState {
     Shared,      // another model of the folder has a side file of the same name
 };
 
+// The kind of problem a side file in `state` is, as the report names it (a
+// Shared one is a conflict); for Current, whose file is no problem, Missing.
+Problem problemOf(SideState state);
+
 struct SideFileCheck {
     std::string path;
     SideState state = SideState::Current;

@@ -2,6 +2,8 @@
 // reports each model on standard output, then waits for a key press. Every
 // argument is ignored, but --help or --version given alone: they print and
 // exit, touching no file and waiting for no key.
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,20 @@ int main(int argc, char** argv) {
     for (const std::string& found : models) {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then.
-        const sidefile::Outcome outcome = attachgen::tagOutcome(found, model.openModel(found));
+        // A model whose outcome this process has no memory for is one it
+        // cannot load; nothing of it was printed yet, and the run goes on.
+        std::optional<sidefile::Outcome> outcome;
+        try {
+            outcome = attachgen::tagOutcome(found, model.openModel(found));
+        } catch (const std::bad_alloc&) {
+        }
         model.close();
-        platform::carryOut(outcome);
+        if (outcome) {
+            platform::carryOut(*outcome);
+        } else {
+            platform::printOut("File Found: " + found);
+            platform::printOut("Failed to load md3");
+        }
     }
 
     platform::waitForKey();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "md3/allocation.h"
+#include "md3/identification.h"
 #include "md3/records.h"
 #include "md3/sizes.h"
 #include "sidefile/side_file_writer.h"
@@ -20,13 +21,15 @@ TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile,
     md3::ByteSource& bytes = *file.bytes;
     md3::Md3Header header;
     if (!bytes.readAt(0, &header, sizeof header)) {
-        why = bytes.size() == 0 ? "the file is empty"
-                                : "the file is shorter than an MD3 header (" + std::to_string(bytes.size()) + " of " +
-                                      std::to_string(md3::kHeaderSize) + " bytes)";
+        why = md3::noHeaderReason(bytes);
         return TagFileContent::NotOpened;
     }
+    // The tool reads no magic, but a file that is no model at all is said
+    // to be so where the tool refuses it: that, not what its bytes would
+    // mean as a header, is why.
     if (header.ofsTags < 0) {
-        why = "its tag offset is negative (" + std::to_string(header.ofsTags) + ")";
+        why = md3::notAModel(bytes);
+        if (why.empty()) why = "its tag offset is negative (" + std::to_string(header.ofsTags) + ")";
         return TagFileContent::None;
     }
 
@@ -37,7 +40,8 @@ TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile,
     // program can hold, before any buffer is reserved for them.
     const std::int64_t records = md3::recordsOf(header.numOfTags);
     if (!md3::blockFits(header.ofsTags, records, md3::kTagSize, bytes.size())) {
-        why = "its tags run past the end of the file";
+        why = md3::notAModel(bytes);
+        if (why.empty()) why = "its tags run past the end of the file";
         return TagFileContent::Empty;
     }
     if (!md3::tryResize(tagFile.tags, records)) {

@@ -2,10 +2,13 @@
 // directory. The driver's and the loader's lines go to standard error, the
 // bounds file trace to standard output. Every argument is ignored, but
 // --help or --version given alone: they print and exit, touching no file.
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "extentgen/bounds_outcome.h"
+#include "extentgen/md3_loader.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
@@ -43,10 +46,23 @@ int main(int argc, char** argv) {
     // One source for the run, whose buffer serves model after model.
     platform::FileSource model;
     for (const std::string& found : models) {
-        // The model is closed before its bounds file is written.
-        const sidefile::Outcome outcome = extentgen::boundsOutcome(found, model.openModel(found));
+        // The model is closed before its bounds file is written. Nothing is
+        // printed before its outcome is whole, so a model whose outcome this
+        // process has no memory for is reported as one the loader cannot
+        // hold, and the run goes on.
+        std::optional<sidefile::Outcome> outcome;
+        try {
+            outcome = extentgen::boundsOutcome(found, model.openModel(found));
+        } catch (const std::bad_alloc&) {
+        }
         model.close();
-        platform::carryOut(outcome);
+        if (outcome) {
+            platform::carryOut(*outcome);
+        } else {
+            platform::printErr("File Found:" + found);
+            platform::printErr(extentgen::failureLine(extentgen::LoadFailure::OutOfMemory, found));
+            platform::printErr("Failed to load md3");
+        }
     }
     return 0;
 }

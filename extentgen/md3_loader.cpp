@@ -61,20 +61,23 @@ LoadFailure Md3Loader::load(Model& model, md3::ByteSource& source) {
     LoadFailure failure = LoadFailure::None;
     if (!source.readAt(0, &header_, sizeof header_)) {
         failure = LoadFailure::ShortHeader;
-        reason_ = source.size() == 0 ? "the file is empty"
-                                     : "the file is shorter than an MD3 header (" + std::to_string(source.size()) +
-                                           " of " + std::to_string(md3::kHeaderSize) + " bytes)";
+        reason_ = md3::noHeaderReason(source);
     } else if (!md3::isIdentified(header_)) {
         failure = LoadFailure::WrongFormat;
-        reason_ = std::memcmp(header_.magic, md3::kMagic, sizeof header_.magic) != 0
-                      ? "not an MD3 model (no IDP3 at its start)"
-                      : "version " + std::to_string(header_.version) + ", not " + std::to_string(md3::kVersion);
+        reason_ = md3::notAModel(source);
+        if (reason_.empty()) {
+            reason_ = "version " + std::to_string(header_.version) + ", not " + std::to_string(md3::kVersion);
+        }
     } else {
+        // Where the system has no memory left for what fits (std::bad_alloc),
+        // the load stops and the exception goes to the caller, the model
+        // emptied: that is a fact of this run, which the caller says so.
         try {
             failure = readModel(model);
-        } catch (const std::bad_alloc&) {
-            // The list of objects, which grows, can still run out of memory.
-            failure = fail(LoadFailure::OutOfMemory, "the surfaces", "are more than this program can hold");
+        } catch (...) {
+            source_ = nullptr;
+            model = Model();
+            throw;
         }
     }
     source_ = nullptr;

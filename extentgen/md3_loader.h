@@ -29,7 +29,7 @@ enum class LoadFailure {
     ShortHeader,  // fewer than 108 bytes
     WrongFormat,  // not "IDP3" version 15
     Corrupt,      // a block lies outside the file, or the blocks claim more bytes than it has
-    OutOfMemory,  // a block in the file is more than this program can hold
+    OutOfMemory,  // a block in the file is more than one array of this program can ever hold
 };
 
 // The loader's own line for a failure, naming the model by `path`
@@ -40,7 +40,8 @@ std::string failureLine(LoadFailure failure, const std::string& path);
 class Md3Loader {
 public:
     // Reads the model that `source` holds into `model`, which must be new and
-    // empty. On failure `model` is left empty.
+    // empty. On failure `model` is left empty. Throws std::bad_alloc, `model`
+    // left empty, when the system has no memory now for what the model holds.
     LoadFailure load(Model& model, md3::ByteSource& source);
     // Why the last load failed, in plain words for a user ("the file is
     // empty", "version 14, not 15", "the surfaces run past the end of the

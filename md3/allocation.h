@@ -1,9 +1,13 @@
 // Allocation of record arrays whose size comes from a file.
 //
 // Counts are checked against the file's size before anything is reserved, but
-// a large, legitimate block can still be more than the process can have (on a
-// 32-bit system in particular). Such a failure is reported as a false result,
-// never by a crash, an escaping exception or a size that wraps.
+// a large, legitimate block can still be more than one array of this program
+// can hold (2 GiB or more in a 32-bit program): a fact of the model and the
+// program, the same on every run, reported as a false result, never by a
+// crash or a size that wraps. A block that fits but for which the system has
+// no memory at the moment is a fact of this run, not of the model: that is
+// std::bad_alloc, for the caller to report as such (a tool's "Not enough
+// memory" line, a check that cannot go on).
 #pragma once
 
 #include <cstddef>
@@ -17,9 +21,10 @@
 namespace md3 {
 
 // Makes `array` hold exactly `count` zero-filled records. False, with `array`
-// empty, when that many records cannot be had: their size in bytes must fit
-// one array of this program (bytesInMemory), so on true the array's size in
-// bytes, `count` × sizeof(T), is a size_t that did not wrap.
+// empty, when that many records can never be had: their size in bytes must
+// fit one array of this program (bytesInMemory), so on true the array's size
+// in bytes, `count` × sizeof(T), is a size_t that did not wrap. Throws
+// std::bad_alloc when the system has not the memory now.
 template <typename T>
 bool tryResize(std::vector<T>& array, std::int64_t count) {
     std::vector<T>().swap(array);
@@ -28,8 +33,6 @@ bool tryResize(std::vector<T>& array, std::int64_t count) {
     if (!bytesInMemory(count, sizeof(T), bytes) || static_cast<std::uint64_t>(count) > array.max_size()) return false;
     try {
         array.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return false;
     } catch (const std::length_error&) {
         return false;
     }

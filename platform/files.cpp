@@ -62,6 +62,8 @@ std::uint32_t uniqueBits() {
 
 }  // namespace
 
+bool isNameable(const std::string& path) { return path.find('\0') == std::string::npos; }
+
 bool InputFile::seek(std::int64_t position) {
     if (!isOpen() || position < 0) return false;
     position_ = position;
@@ -125,21 +127,30 @@ void OutputFile::forget() {
 bool OutputFile::write(const void* source, std::size_t bytes) {
     if (!isOpen() || failed_) return false;
     const auto* in = static_cast<const unsigned char*>(source);
-    pending_.insert(pending_.end(), in, in + bytes);
-    if (pending_.size() >= kOutputChunk) return flush();
-    return true;
+    // Small writes are collected; a large one goes to the system as it is,
+    // so that it is never held twice.
+    if (pending_.size() + bytes < kOutputChunk) {
+        pending_.insert(pending_.end(), in, in + bytes);
+        return true;
+    }
+    return flush() && hand(in, bytes);
 }
 
-bool OutputFile::flush() {
+bool OutputFile::hand(const unsigned char* source, std::size_t bytes) {
     std::size_t done = 0;
-    while (!failed_ && done < pending_.size()) {
-        std::size_t put = writeSome(pending_.data() + done, std::min(pending_.size() - done, kMaxTransfer));
+    while (!failed_ && done < bytes) {
+        const std::size_t put = writeSome(source + done, std::min(bytes - done, kMaxTransfer));
         if (put == 0) {
             failed_ = true;
         } else {
             done += put;
         }
     }
+    return !failed_;
+}
+
+bool OutputFile::flush() {
+    hand(pending_.data(), pending_.size());
     pending_.clear();
     return !failed_;
 }

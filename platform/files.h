@@ -8,6 +8,15 @@
 
 namespace platform {
 
+// True when `path` can name a file at all: it holds no NUL byte. The system's
+// calls take a NUL for the end of a name, so "ship.md3<NUL>.tag" would reach
+// ship.md3; every call here refuses such a path instead, as one that no file
+// can have.
+bool isNameable(const std::string& path);
+
+// The longest path, in bytes, that the system takes (its NUL aside).
+std::size_t longestPath();
+
 // A model file opened for reading. Only regular files open: a directory, a
 // FIFO or a device counts as a file that cannot be opened, and opening never
 // blocks. The size is taken once, at open.
@@ -49,6 +58,38 @@ private:
 #endif
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;
+    std::string failure_;
+};
+
+// Bytes read to their end as they come, from whatever can be read: a file, a
+// pipe, a FIFO, a terminal, or a file that tells no true size (/proc). For
+// lists of paths; models are read through InputFile, which opens files alone.
+class ByteStream {
+public:
+    ByteStream() = default;
+    ~ByteStream();
+    ByteStream(const ByteStream&) = delete;
+    ByteStream& operator=(const ByteStream&) = delete;
+
+    // Reads standard input (left open at the end).
+    void openStandardInput();
+    // Opens `path` for reading, waiting as any reader does for the writer of
+    // a FIFO. Fails for a folder and for what cannot be opened.
+    bool open(const std::string& path);
+    // Reads up to `bytes` bytes, at least one unless the stream has ended or
+    // failed: 0 then, with failure() empty at the end.
+    std::size_t read(void* destination, std::size_t bytes);
+    // Why the open or the last read failed, in plain words.
+    const std::string& failure() const { return failure_; }
+
+private:
+    void close();
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+    bool owned_ = false;
     std::string failure_;
 };
 
@@ -105,6 +146,8 @@ private:
         if (failure_.empty()) failure_ = why;
     }
     bool flush();
+    // Hands `bytes` at `source` to the system, all of them unless a write fails.
+    bool hand(const unsigned char* source, std::size_t bytes);
     // Closes the temporary file and removes it, if one is open.
     void discard();
     // Drops the names and the state of the side file that was open.

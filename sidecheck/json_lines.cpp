@@ -108,4 +108,10 @@ JsonObject& JsonObject::number(const char* key, std::size_t value) {
     return *this;
 }
 
+JsonObject& JsonObject::object(const char* key, const JsonObject& value) {
+    this->key(key);
+    text_ += value.text();
+    return *this;
+}
+
 }  // namespace sidecheck

@@ -23,6 +23,7 @@ public:
     JsonObject& path(const char* key, const std::string& value);
     JsonObject& paths(const char* key, const std::vector<std::string>& values);
     JsonObject& number(const char* key, std::size_t value);
+    JsonObject& object(const char* key, const JsonObject& value);
     // The object, without a line end.
     std::string text() const { return text_ + "}"; }
 

@@ -5,9 +5,12 @@
 // script can act on. With --update it first makes the missing and stale side
 // files as the tools would.
 #include <algorithm>
-#include <cstdio>
+#include <exception>
+#include <new>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "md3tools/version.h"
@@ -18,6 +21,7 @@
 #include "platform/side_file_output.h"
 #include "sidecheck/json_lines.h"
 #include "tree/command_line.h"
+#include "tree/path_list.h"
 #include "tree/progress.h"
 #include "tree/side_check.h"
 #include "tree/tree_walk.h"
@@ -29,13 +33,18 @@ constexpr int kCurrent = 0;
 constexpr int kProblems = 1;
 constexpr int kCannotCheck = 2;
 
+// The version of the JSON report's objects and fields (docs/JSON-REPORT.md),
+// in every summary and error object.
+constexpr std::size_t kJsonSchema = 1;
+
 // How many models the threads may read ahead of the report, per job and in
 // all: enough to keep them busy across folders of a few models, while what
 // is held stays small whatever the size of the tree.
 constexpr std::size_t kReadAheadPerJob = 64;
 constexpr std::size_t kReadAheadMost = 4096;
 
-const char* const kUsage = "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
+const char* const kUsage =
+    "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]";
 
 const char* const kHelp[] = {
     kUsage,
@@ -46,7 +55,9 @@ const char* const kHelp[] = {
     "each is read once. A PATH may also be a model file: then its two side files",
     "are checked (and made), and nothing else of its folder; orphans, leftovers",
     "and conflicts with models not given are reported only for a folder given.",
-    "A model given twice, in any spelling, or in a folder given, is checked once.",
+    "A model is a path: given twice, in any spelling of its folder, or in a",
+    "folder given, it is checked once; two names of one file (hard links) are",
+    "two models, each with side files of its own.",
     "",
     "  -r, --recursive  also check every folder below each PATH (links to",
     "                   folders are not followed)",
@@ -54,11 +65,19 @@ const char* const kHelp[] = {
     "                   (the same bytes, replacing the file whole) and report",
     "                   it as made, reading each model once; current side files",
     "                   are left untouched and nothing is deleted",
-    "  --files-from LIST  also check the paths (folders or models) that the file",
-    "                   LIST names, one a line (\"-\": standard input). An empty",
-    "                   list, or one whose folders hold no model, is no work:",
-    "                   0 models and exit status 0",
+    "  --files-from LIST  also check the paths (folders or models) that LIST",
+    "                   names, one a line (\"-\": standard input); LIST may be",
+    "                   any file that can be read (a pipe, a FIFO) and is read",
+    "                   to its end as it comes. An empty list, or one whose",
+    "                   folders hold no model, is no work: 0 models and exit",
+    "                   status 0. A line that holds a NUL byte, or is longer",
+    "                   than any path, ends the run (exit status 2)",
     "  -0, --null       the paths of LIST each end in a NUL byte, not a line end",
+    "  --shard K/N      check part K of N of the folders found (1 <= K <= N):",
+    "                   every folder, with its orphans, leftovers and conflicts,",
+    "                   lies in exactly one part, chosen by its path, so N runs",
+    "                   given the same PATHs report between them what one run",
+    "                   reports, and their JSON summaries add up to its summary",
     "  -j, --jobs N     read and check N models at once (default: the number of",
     "                   cores); the report is the same with any N",
     "  -q, --quiet      leave out the ok lines",
@@ -102,74 +121,41 @@ const char* const kHelp[] = {
     "standard error shows how far it has come.",
     "",
     "With --json each line is a JSON object whose \"type\" is the first word of",
-    "the line above (\"ok\", \"missing\", ... \"wrote\"), with what the line names:",
-    "\"model\", \"models\" (conflict), \"side_file\", \"file\" (leftover), \"tool\",",
-    "\"words\" (the tool's own) and \"reason\". The last is {\"type\":\"summary\"}",
-    "with the counts: \"folders\", \"models\", \"current\", \"with_problems\", one",
-    "for each kind of problem and \"wrote\". A path is {\"text\": \"...\"} when it",
-    "is valid UTF-8 and {\"bytes\": \"BASE64\"} otherwise: the bytes of the name",
-    "in standard base64, so that every path is recovered byte for byte. In",
-    "\"words\" and \"reason\" a byte that is not UTF-8 becomes U+FFFD.",
+    "the line above (\"ok\", \"missing\", ... \"wrote\"), with what the line is",
+    "about: \"model\", \"models\" (conflict), \"side_file\", \"file\" (leftover),",
+    "\"tool\", \"words\" (the tool's own) and \"reason\". The last is",
+    "{\"type\":\"summary\"} with \"schema\" (the version of these objects: 1),",
+    "\"exit_status\", the counts \"folders\", \"models\", \"current\" and",
+    "\"with_problems\", \"problems\" (an object with a count for each kind of",
+    "problem) and \"wrote\"; or, when the run cannot go on (exit status 2),",
+    "{\"type\":\"error\"} with \"schema\", \"exit_status\", \"path\" (what it is",
+    "about, where there is one), \"reason\" and \"message\" (the line on standard",
+    "error). Every count adds up over the parts of --shard. A path is",
+    "{\"text\": \"...\"} when it is valid UTF-8 and {\"bytes\": \"BASE64\"}",
+    "otherwise: the bytes of the name in standard base64, so that every path is",
+    "recovered byte for byte. In \"words\", \"reason\" and \"message\" a byte",
+    "that is not UTF-8 becomes U+FFFD.",
     "",
     "Exit status:",
     "  0  every side file is current and nothing else is wrong",
     "  1  there is a problem of any kind above",
     "  2  a folder or list cannot be read, a file given is no model (*.md3), the",
-    "     arguments are wrong, or no model was found (but with --files-from)",
+    "     arguments are wrong, no model was found in any part (but with",
+    "     --files-from), or the run cannot go on (no memory left for a model)",
 };
 
-int cannotCheck(const std::string& message) {
-    platform::printErr("sidecheck: " + message);
-    return kCannotCheck;
-}
-
-int usageError(const std::string& message) {
-    cannotCheck(message);
-    platform::printErr(kUsage);
-    return kCannotCheck;
-}
-
-// Reads the paths of a list (--files-from): one a line (a CR before the line
-// end is dropped), or each ended by a NUL with `nulSeparated`; empty entries
-// are skipped. "-" is standard input. False, with `error`, when it cannot be
-// read.
-bool readList(const std::string& from, bool nulSeparated, std::vector<std::string>& paths, std::string& error) {
-    std::string bytes;
-    if (from == "-") {
-        char buffer[65536];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) bytes.append(buffer, got);
-        if (std::ferror(stdin)) {
-            error = "cannot read the list from standard input";
-            return false;
-        }
-    } else {
-        platform::InputFile file;
-        if (!file.open(from)) {
-            error = "cannot read the list " + platform::quotedName(from) + ": " + file.failure();
-            return false;
-        }
-        bytes.resize(static_cast<std::size_t>(file.size()));
-        if (file.read(&bytes[0], bytes.size()) != bytes.size()) {
-            error = "cannot read the list " + platform::quotedName(from);
-            return false;
-        }
-    }
-    const char end = nulSeparated ? '\0' : '\n';
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t next = bytes.find(end, at);
-        if (next == std::string::npos) next = bytes.size();
-        std::string entry = bytes.substr(at, next - at);
-        if (!nulSeparated && !entry.empty() && entry.back() == '\r') entry.pop_back();
-        if (!entry.empty()) paths.push_back(std::move(entry));
-        at = next + 1;
-    }
-    return true;
-}
-
 // The report, in lines for people or in JSON Lines, printed as it comes.
+// A failure that ends the run is said on standard error and, in JSON, as an
+// object of its own, so that a consumer of the report never reads an empty
+// one as a clean check.
 class Report {
 public:
-    Report(bool json, bool quiet) : json_(json), quiet_(quiet) {}
+    explicit Report(bool json) : json_(json) {}
+    // Once the arguments are read: the form they ask for.
+    void takeForm(bool json, bool quiet) {
+        json_ = json;
+        quiet_ = quiet;
+    }
 
     void finding(const tree::Finding& finding) {
         if (quiet_ && !finding.problem) return;
@@ -188,35 +174,65 @@ public:
         if (!finding.reason.empty()) object.string("reason", finding.reason);
         platform::printOut(object.text());
     }
-    void wrote(const std::string& path) {
+    void wrote(const std::string& path, const std::string& model, const char* tool) {
         ++wrote_;
         if (json_) {
-            platform::printOut(sidecheck::JsonObject().string("type", "wrote").path("side_file", path).text());
+            platform::printOut(sidecheck::JsonObject()
+                                   .string("type", "wrote")
+                                   .path("model", model)
+                                   .path("side_file", path)
+                                   .string("tool", tool)
+                                   .text());
         } else {
             platform::printOut("wrote " + platform::quotedName(path));
         }
     }
-    void summary(const tree::Tally& tally) {
+    // The summary, and the exit status it gives.
+    int summary(const tree::Tally& tally) {
+        const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
         if (!json_) {
             platform::printOut(tree::summaryLine(tally));
-            return;
+            return status;
         }
-        sidecheck::JsonObject object;
-        object.string("type", "summary")
-            .number("folders", tally.folders)
-            .number("models", tally.models)
-            .number("current", tally.current)
-            .number("with_problems", tally.models - tally.current);
+        sidecheck::JsonObject problems;
         for (std::size_t kind = 0; kind < tree::kProblemKinds; ++kind) {
-            object.number(tree::problemWord(static_cast<tree::Problem>(kind)), tally.problems[kind]);
+            problems.number(tree::problemWord(static_cast<tree::Problem>(kind)), tally.problems[kind]);
         }
-        object.number("wrote", wrote_);
-        platform::printOut(object.text());
+        platform::printOut(sidecheck::JsonObject()
+                               .string("type", "summary")
+                               .number("schema", kJsonSchema)
+                               .number("exit_status", static_cast<std::size_t>(status))
+                               .number("folders", tally.folders)
+                               .number("models", tally.models)
+                               .number("current", tally.current)
+                               .number("with_problems", tally.models - tally.current)
+                               .object("problems", problems)
+                               .number("wrote", wrote_)
+                               .text());
+        return status;
+    }
+    // The run cannot go on: `message` on standard error (after "sidecheck: "),
+    // and the usage line when the arguments are wrong; in JSON an error
+    // object with the path it is about (when `path` is given) and the reason.
+    int failure(const std::string& message, const std::string* path = nullptr, const std::string& reason = "",
+                bool usage = false) {
+        platform::printErr("sidecheck: " + message);
+        if (usage) platform::printErr(kUsage);
+        if (json_) {
+            sidecheck::JsonObject object;
+            object.string("type", "error")
+                .number("schema", kJsonSchema)
+                .number("exit_status", static_cast<std::size_t>(kCannotCheck));
+            if (path != nullptr) object.path("path", *path);
+            object.string("reason", reason.empty() ? message : reason).string("message", "sidecheck: " + message);
+            platform::printOut(object.text());
+        }
+        return kCannotCheck;
     }
 
 private:
     bool json_;
-    bool quiet_;
+    bool quiet_ = false;
     std::size_t wrote_ = 0;
 };
 
@@ -224,59 +240,67 @@ private:
 // takes each one written for current. A model that the tool refuses gets
 // nothing: the game has no use for what the tool would leave.
 void mend(tree::ModelCheck& model, Report& report, tree::Progress& progress) {
-    for (const auto& [side, outcome] :
-         {std::make_pair(&model.boundsFile, &model.bounds), std::make_pair(&model.tagFile, &model.tag)}) {
+    for (const auto& [tool, side, outcome] : {std::make_tuple("extentgen", &model.boundsFile, &model.bounds),
+                                              std::make_tuple("attachgen", &model.tagFile, &model.tag)}) {
         const bool outOfDate = side->state == tree::SideState::Missing || side->state == tree::SideState::Stale;
         if (!outOfDate || outcome->refused()) continue;
         progress.hide();
         std::string failure;
         if (platform::writeSideFile(side->path, outcome->bytes, &failure) == platform::SideFileWrite::Written) {
             side->state = tree::SideState::Current;
-            report.wrote(side->path);
+            report.wrote(side->path, model.path, tool);
         } else {
             platform::printErr("sidecheck: cannot write " + platform::quotedName(side->path) + ": " + failure);
         }
     }
 }
 
-}  // namespace
+// True when `--json` is among the arguments as an option, so that even an
+// error in the others is reported in JSON.
+bool asksForJson(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i] == "--json") return true;
+    }
+    return false;
+}
 
-int main(int argc, char** argv) {
-    platform::prepareStandardStreams();
-    tree::CommandLine line;
-    std::string error;
-    const std::vector<tree::OwnOption> options = {{{"--update"}, ""},     {{"-q", "--quiet"}, ""},
-                                                  {{"--json"}, ""},       {{"--files-from"}, "a file name"},
-                                                  {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"}};
-    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), options, line, error)) {
-        return usageError(error);
-    }
-    if (line.help) {
-        for (const char* text : kHelp) platform::printOut(text);
-        return kCurrent;
-    }
-    if (line.version) {
-        platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
-        return kCurrent;
-    }
+// The run, once the arguments are read.
+int check(tree::CommandLine& line, Report& report) {
     std::vector<std::string> paths = line.paths;
     const bool recursive = line.recursive;
     const bool updating = line.own.count("--update") != 0;
     const bool listed = line.own.count("--files-from") != 0;
-    if (line.own.count("-0") != 0 && !listed) return usageError("-0 goes with --files-from");
-    if (listed && !readList(line.own["--files-from"], line.own.count("-0") != 0, paths, error)) {
-        return cannotCheck(error);
+    if (line.own.count("-0") != 0 && !listed) return report.failure("-0 goes with --files-from", nullptr, "", true);
+    if (listed) {
+        // The list is read as it comes; a path listed again adds nothing, so
+        // what is held grows with the distinct paths alone.
+        const std::string& from = line.own["--files-from"];
+        tree::PathList list;
+        std::set<std::string> listedPaths(paths.begin(), paths.end());
+        std::string path;
+        if (list.open(from, line.own.count("-0") != 0)) {
+            while (list.next(path)) listedPaths.insert(path);
+        }
+        if (!list.error().empty()) return report.failure(list.error(), &from, list.error());
+        paths.assign(listedPaths.begin(), listedPaths.end());
     }
     std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     if (line.own.count("-j") != 0) {
         const std::string& given = line.own["-j"];
         if (given.size() > 4 || given.find_first_not_of("0123456789") != std::string::npos || std::stoi(given) < 1) {
-            return usageError("-j needs a number from 1 to 9999, not " + platform::quotedName(given));
+            return report.failure("-j needs a number from 1 to 9999, not " + platform::quotedName(given), nullptr, "",
+                                  true);
         }
         jobs = static_cast<std::size_t>(std::stoi(given));
     }
+    tree::Shard shard;
+    if (line.own.count("--shard") != 0 && !tree::readShard(line.own["--shard"], shard)) {
+        return report.failure(
+            "--shard needs K/N, part K of N (1 <= K <= N <= 999999), not " + platform::quotedName(line.own["--shard"]),
+            nullptr, "", true);
+    }
+    // As many threads as the system gives, up to those asked for.
     tree::CheckPool pool(jobs);
-    Report report(line.own.count("--json") != 0, line.own.count("-q") != 0);
 
     // Each folder is checked and reported as soon as it is listed, the
     // pool's threads reading the models of the next folders meanwhile: nothing
@@ -290,21 +314,66 @@ int main(int argc, char** argv) {
         tree::ModelReport mendModel = nullptr;
         if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
         tree::FolderChecks checks(
-            pool, std::min<std::size_t>(kReadAheadPerJob * jobs, kReadAheadMost),
+            pool, std::min<std::size_t>(kReadAheadPerJob * pool.threads(), kReadAheadMost),
             [&progress](tree::ModelCheck&) { progress.step(); }, mendModel,
             [&](const tree::FolderCheck& check) {
                 progress.hide();
                 for (const tree::Finding& finding : check.findings) report.finding(finding);
                 tally.add(check);
             });
-        found.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
+        // A shard checks its own folders; the walk lists them all, to find
+        // the folders below and to tell whether the tree holds any model.
+        found.onFolder = [&checks, &shard](tree::ModelFolder& folder) {
+            if (shard.holds(folder.path)) checks.add(folder);
+        };
         // A list is work handed out: one without entries, or whose folders
         // hold no model, is no work, not an error.
         if (!listed || !paths.empty()) tree::walkTree(paths, recursive, true, found);
         checks.finish();
     }
+    if (!found.failedPath.empty()) {
+        return report.failure(tree::walkProblem(found, paths, recursive), &found.failedPath, found.failure);
+    }
     const std::string problem = tree::walkProblem(found, paths, recursive);
-    if (!found.failedPath.empty() || (!listed && !problem.empty())) return cannotCheck(problem);
-    report.summary(tally);
-    return tally.problemCount() == 0 ? kCurrent : kProblems;
+    if (!listed && !problem.empty()) return report.failure(problem);
+    return report.summary(tally);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::prepareStandardStreams();
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+    Report report(asksForJson(arguments));
+    // Whatever fails on the way (no memory left, a thread the system
+    // refuses) ends the run with a line that says so and exit status 2: no
+    // abort, and never a summary that could pass for a clean check.
+    try {
+        tree::CommandLine line;
+        std::string error;
+        const std::vector<tree::OwnOption> options = {{{"--update"}, ""},     {{"-q", "--quiet"}, ""},
+                                                      {{"--json"}, ""},       {{"--files-from"}, "a file name"},
+                                                      {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"},
+                                                      {{"--shard"}, "K/N"}};
+        if (!tree::readCommandLine(arguments, options, line, error)) return report.failure(error, nullptr, "", true);
+        report.takeForm(line.own.count("--json") != 0, line.own.count("-q") != 0);
+        if (line.help) {
+            for (const char* text : kHelp) platform::printOut(text);
+            return kCurrent;
+        }
+        if (line.version) {
+            platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
+            return kCurrent;
+        }
+        return check(line, report);
+    } catch (const tree::CheckFailed& failed) {
+        return report.failure("cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, &failed.path,
+                              failed.reason);
+    } catch (const std::bad_alloc&) {
+        return report.failure("not enough memory to go on");
+    } catch (const std::exception& e) {
+        return report.failure(std::string("cannot go on: ") + e.what());
+    } catch (...) {
+        return report.failure("cannot go on");
+    }
 }

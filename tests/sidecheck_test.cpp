@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/sidecheck_support.h"
 #include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
@@ -22,111 +23,6 @@ namespace fs = std::filesystem;
 
 namespace md3test {
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-struct Check {
-    ToolRun run;
-    std::vector<std::string> lines;  // the lines about models, sorted
-    std::string summary;             // the last line
-};
-
-// Runs sidecheck in `root` (or the folder `in` below it) with `arguments`,
-// and with the file `input` under it as standard input when one is named,
-// and checks that it left every entry under `root` as it was.
-Check runSidecheck(const TempFolder& root, const std::vector<std::string>& arguments = {}, const std::string& in = "",
-                   const std::string& input = "") {
-    const auto before = root.snapshot();
-    Check check;
-    const std::string folder = in.empty() ? root.path() : root.file(in);
-    if (input.empty()) {
-        check.run = runTool("sidecheck", folder, Streams::Separate, arguments);
-    } else {
-        std::vector<std::string> command = {"sh", "-c", "exec \"$@\" < \"$0\"", root.file(input)};
-        const std::vector<std::string> sidecheck = toolCommand("sidecheck");
-        command.insert(command.end(), sidecheck.begin(), sidecheck.end());
-        check.run = runCommand("sidecheck", command, folder, Streams::Separate, arguments);
-    }
-    check.run.out = withSlashes(check.run.out);
-    check.run.err = withSlashes(check.run.err);
-    EXPECT_TRUE(check.run.exited);
-    EXPECT_EQ(root.snapshot(), before) << "sidecheck changed the folder";
-    check.lines = linesOf(check.run.out);
-    if (!check.lines.empty()) {
-        check.summary = check.lines.back();
-        check.lines.pop_back();
-    }
-    std::sort(check.lines.begin(), check.lines.end());
-    return check;
-}
-
-// Runs extentgen, then attachgen, in `folder`, and says what sidecheck should
-// report afterwards for each model, sorted: the refusals in the tools' own
-// words, taken from their console lines, or "ok NAME".
-std::vector<std::string> runBothTools(const std::string& folder) {
-    const ToolRun extentgen = runTool("extentgen", folder);
-    const ToolRun attachgen = runTool("attachgen", folder);
-    EXPECT_EQ(extentgen.exitCode, 0);
-    EXPECT_EQ(attachgen.exitCode, 0);
-
-    std::map<std::string, std::vector<std::string>> verdicts;
-    // extentgen: "File Found:NAME", the loader's lines, "Failed to load md3".
-    std::string model;
-    std::vector<std::string> loaderLines;
-    for (const std::string& line : linesOf(extentgen.err)) {
-        if (startsWith(line, "File Found:")) {
-            model = line.substr(11);
-            verdicts[model];
-            loaderLines.clear();
-        } else if (line == "Failed to load md3") {
-            if (loaderLines.empty()) loaderLines.push_back(line);
-            for (const std::string& reason : loaderLines) {
-                verdicts[model].push_back("refused " + model + " (extentgen): " + reason);
-            }
-        } else {
-            loaderLines.push_back(line);
-        }
-    }
-    // attachgen: "File Found: NAME", then a failure line or the tag file.
-    for (const std::string& line : linesOf(attachgen.out)) {
-        if (startsWith(line, "File Found: ")) {
-            model = line.substr(12);
-        } else if (line == "Failed to load md3" || line == "Failed to write tag file") {
-            verdicts[model].push_back("refused " + model + " (attachgen): " + line);
-        }
-    }
-
-    std::vector<std::string> expected;
-    for (const auto& [name, refusals] : verdicts) {
-        if (refusals.empty()) expected.push_back("ok " + name);
-        expected.insert(expected.end(), refusals.begin(), refusals.end());
-    }
-    std::sort(expected.begin(), expected.end());
-    return expected;
-}
-
-// The summary line: the models and folders checked, how many are current, and
-// the count of each kind of problem (missing, stale, unexpected, refused,
-// conflict, blocked, orphan, leftover).
-std::string summary(int checked, int current, const std::vector<int>& problems, int folders = 1) {
-    static const char* const kKinds[] = {"missing",  "stale",   "unexpected", "refused",
-                                         "conflict", "blocked", "orphan",     "leftover"};
-    std::string line = std::to_string(checked) + (checked == 1 ? " model" : " models") + " checked";
-    if (folders > 1) line += " in " + std::to_string(folders) + " folders";
-    line += ": " + std::to_string(current) + " current, " + std::to_string(checked - current) + " with problems";
-    for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
-        line += (kind == 0 ? "; " : ", ") + std::to_string(kind < problems.size() ? problems[kind] : 0) + " " +
-                kKinds[kind];
-    }
-    return line;
-}
 
 // Every kind of model the tests know, the tools' refusals included: right
 // after both tools ran, every side file is current, and sidecheck names each
@@ -192,85 +88,6 @@ TEST(Sidecheck, TreeMadeByTheToolsChecksClean) {
               (std::vector<std::string>{"ok tree/z.md3", summary(1, 1, {})}));
     EXPECT_EQ(linesOf(runSidecheck(root, {"tree/b", "tree/a/"}).run.out),
               (std::vector<std::string>{"ok tree/a/crate.md3", "ok tree/b/ship.md3", summary(2, 2, {}, 2)}));
-}
-
-// A tree where both tools have run; then one problem of each kind is planted
-// in a nested folder. Each is named by its path, and the run fails.
-struct PlantedTree {
-    TempFolder root;
-    std::vector<std::string> problems;             // the lines they give, sorted
-    std::map<std::string, std::string> untouched;  // side files that are current, and their bytes
-};
-
-void plantProblems(PlantedTree& tree) {
-    TempFolder& root = tree.root;
-    fs::create_directories(root.file("assets/props"));
-    const auto at = [](const std::string& name) { return "assets/props/" + name; };
-    const std::string ship = buildModel(sampleShip()).bytes;
-    const std::string crate = buildModel(sampleCrate()).bytes;
-    std::string version14 = ship;
-    putInt32(version14, offsets::kVersion, 14);
-    std::string tagsPastEnd = ship;
-    putInt32(tagsPastEnd, offsets::kNumOfTags, 1000);
-    std::string negativeTagOffset = ship;
-    putInt32(negativeTagOffset, offsets::kOfsTags, -112);
-    const std::map<std::string, std::string> models = {{"ship.md3", ship},
-                                                       {"crate.md3", crate},
-                                                       {"a.md3", ship},
-                                                       {"b.md3", crate},
-                                                       {"c.md3", ship},
-                                                       {"deleted.md3", crate},
-                                                       {"untouched.md3", crate},
-                                                       {"version14.md3", version14},
-                                                       {"tags_past_end.md3", tagsPastEnd},
-                                                       {"negative_tag_offset.md3", negativeTagOffset}};
-    for (const auto& [name, bytes] : models) root.write(at(name), bytes);
-    root.write("assets/top.md3", crate);
-    runBothTools(root.file("assets"));
-    runBothTools(root.file("assets/props"));
-    ASSERT_EQ(root.read(at("tags_past_end.tag")), "");
-    tree.untouched = {{at("untouched.bounds"), root.read(at("untouched.bounds"))},
-                      {at("untouched.tag"), root.read(at("untouched.tag"))},
-                      {"assets/top.bounds", root.read("assets/top.bounds")}};
-
-    std::string tag = root.read(at("ship.tag"));
-    tag[20] ^= 1;
-    root.write(at("ship.tag"), tag);
-    fs::remove(root.file(at("crate.bounds")));
-    root.write(at("version14.bounds"), root.read(at("ship.bounds")));
-    root.write(at("negative_tag_offset.tag"), root.read(at("ship.tag")));
-    root.write(at("tags_past_end.tag"), root.read(at("ship.tag")));
-    root.write(at("a.bounds"), root.read(at("a.bounds")) + '\0');
-    fs::remove(root.file(at("b.tag")));
-    fs::create_directory(root.file(at("b.tag")));
-    root.write(at("c.tag"), "");
-    fs::remove(root.file(at("deleted.md3")));
-    root.write(at(".ghost.tag.4711.0a1b2c3d.tmp"), "a run that died");
-    root.write(at(".preview.html.4711.0a1b2c3d.tmp"), "a sideview that died");
-    tree.problems = {
-        "refused assets/props/version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: "
-        "version 14, not 15",
-        "refused assets/props/tags_past_end.md3 (extentgen): Truncated or corrupt file:tags_past_end.md3!: "
-        "the tags run past the end of the file",
-        "refused assets/props/tags_past_end.md3 (attachgen): Failed to write tag file: "
-        "its tags run past the end of the file",
-        "refused assets/props/negative_tag_offset.md3 (attachgen): Failed to write tag file: "
-        "its tag offset is negative (-112)",
-        "stale assets/props/ship.tag",
-        "missing assets/props/crate.bounds",
-        "unexpected assets/props/version14.bounds",
-        "unexpected assets/props/negative_tag_offset.tag",
-        // Not the empty file that attachgen leaves for this model.
-        "unexpected assets/props/tags_past_end.tag",
-        "stale assets/props/a.bounds",
-        "blocked assets/props/b.tag: a folder is in the way",
-        "stale assets/props/c.tag",
-        "orphan assets/props/deleted.bounds",
-        "orphan assets/props/deleted.tag",
-        "leftover assets/props/.ghost.tag.4711.0a1b2c3d.tmp",
-        "leftover assets/props/.preview.html.4711.0a1b2c3d.tmp",
-    };
-    std::sort(tree.problems.begin(), tree.problems.end());
 }
 
 TEST(Sidecheck, NamesEveryProblemInANestedFolderByItsPath) {
@@ -410,7 +227,7 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
          "",
          {"--help"},
          0,
-         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]"},
+         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]"},
         {"-j 0", "", {"-j", "0"}, 2, ""},
         {"-j with no number", "", {"-j", "x"}, 2, ""},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
@@ -524,6 +341,7 @@ TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
     std::string text;
     while (text.size() < 300) text += "This is a text file, not a model. ";
     root.write("zz_broken.md3", text);
+    root.write("short.md3", "A note, not a model.");
     std::string version14 = ship;
     putInt32(version14, offsets::kVersion, 14);
     root.write("version14.md3", version14);
@@ -537,16 +355,20 @@ TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
         "refused empty.md3 (extentgen): Failed to load md3: the file is empty",
         "refused folder.md3 (attachgen): Failed to load md3: it is a folder",
         "refused folder.md3 (extentgen): Unable to find the file:folder.md3!: it is a folder",
+        // A file that is no model at all is said to be so by both, whatever
+        // its bytes would mean as a header.
+        "refused short.md3 (attachgen): Failed to load md3: not an MD3 model (no IDP3 at its start)",
+        "refused short.md3 (extentgen): Failed to load md3: not an MD3 model (no IDP3 at its start)",
         "refused truncated.md3 (extentgen): Truncated or corrupt file:truncated.md3!: "
         "a surface's vertices run past the end of the file",
         "refused version14.md3 (extentgen): Invalid file format (Version not 15):version14.md3!: version 14, not 15",
-        "refused zz_broken.md3 (attachgen): Failed to write tag file: its tags run past the end of the file",
+        "refused zz_broken.md3 (attachgen): Failed to write tag file: not an MD3 model (no IDP3 at its start)",
         "refused zz_broken.md3 (extentgen): Invalid file format (Version not 15):zz_broken.md3!: "
         "not an MD3 model (no IDP3 at its start)",
     };
     const Check check = runSidecheck(root);
     EXPECT_EQ(check.lines, expected);
-    EXPECT_EQ(check.summary, summary(5, 0, {0, 0, 0, 8}));
+    EXPECT_EQ(check.summary, summary(6, 0, {0, 0, 0, 10}));
 
     // --update has nothing to make: the folder stays as it is.
     const Check update = runSidecheck(root, {"--update"});
@@ -555,7 +377,7 @@ TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
     const ToolRun page = runTool("sideview", root.path());
     EXPECT_EQ(page.exitCode, 0) << page.err;
     const std::string html = root.read("preview.html");
-    EXPECT_NE(html.find("zz_broken.tag</span>: none: refused: its tags run past the end of the file"),
+    EXPECT_NE(html.find("zz_broken.tag</span>: none: refused: not an MD3 model (no IDP3 at its start)"),
               std::string::npos);
     EXPECT_NE(html.find("refuses this model: <span class=\"n\">Failed to load md3</span>: the file is empty"),
               std::string::npos);
@@ -741,8 +563,9 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, {"--json", c.folder});
         EXPECT_EQ(check.exitCode, 1);
         const std::string summaryObject =
-            R"({"type":"summary","folders":1,"models":1,"current":0,"with_problems":1,"missing":0,"stale":1,)"
-            R"("unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,"leftover":0,"wrote":0})";
+            R"({"type":"summary","schema":1,"exit_status":1,"folders":1,"models":1,"current":0,"with_problems":1,)"
+            R"("problems":{"missing":0,"stale":1,"unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,)"
+            R"("leftover":0},"wrote":0})";
         // A Windows program joins paths with a backslash, which JSON writes
         // as two.
         std::string out = withoutCarriageReturns(check.out);
@@ -750,7 +573,8 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         const std::vector<std::string> lines = linesOf(out);
         ASSERT_EQ(lines.size(), 3u) << check.out;
         EXPECT_EQ(lines[0].rfind(R"({"type":"orphan","side_file":{")", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[1], R"({"type":"stale","side_file":)" + c.sideFile + "}");
+        EXPECT_EQ(lines[1], R"({"type":"stale","model":)" + c.model + R"(,"side_file":)" + c.sideFile +
+                                R"(,"tool":"attachgen"})");
         EXPECT_EQ(lines[2], summaryObject);
         // The model itself: its ok line, which -q leaves out.
         root.write(c.folder + "/ship.tag", root.read(c.folder + "/ship.tag"));

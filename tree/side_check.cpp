@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "attachgen/tag_outcome.h"
@@ -85,9 +87,17 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, bool w
     // thread keeps, with its buffer, from model to model.
     thread_local platform::FileSource model;
     const md3::ModelFile file = model.openModel(check.path);
-    // The tools' console lines are no part of a check.
-    check.bounds = extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr, sidefile::Console::NoLines);
-    check.tag = attachgen::tagOutcome(name, file, sidefile::Console::NoLines);
+    // The tools' console lines are no part of a check. A model whose outcome
+    // this process has no memory to hold cannot be checked: saying anything
+    // of its side files would be a guess.
+    try {
+        check.bounds =
+            extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr, sidefile::Console::NoLines);
+        check.tag = attachgen::tagOutcome(name, file, sidefile::Console::NoLines);
+    } catch (const std::bad_alloc&) {
+        model.close();
+        throw CheckFailed(check.path, "not enough memory to check it");
+    }
     model.close();
     check.boundsFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "bounds")), check.bounds);
     check.tagFile = compare(platform::joinPath(folder, sidefile::sideFileName(name, "tag")), check.tag);
@@ -112,12 +122,15 @@ using platform::quotedName;
 // The finding of one side file that is not as the tool leaves it: its
 // problem's word and its path, and for one blocked what is in the way. A
 // shared side file is named by the conflict lines.
-void addSideFileFinding(const SideFileCheck& side, std::vector<Finding>& findings) {
+void addSideFileFinding(const ModelCheck& check, const SideFileCheck& side, const char* tool,
+                        std::vector<Finding>& findings) {
     if (side.state == SideState::Current || side.state == SideState::Shared) return;
     const Problem kind = problemOf(side.state);
     std::string line = std::string(problemWord(kind)) + " " + quotedName(side.path);
     if (kind == Problem::Blocked) line += ": " + side.blockedBy;
     findings.push_back(sideFileProblem(kind, line, side.path));
+    findings.back().model = check.path;
+    findings.back().tool = tool;
     findings.back().reason = side.blockedBy;
 }
 
@@ -153,7 +166,17 @@ const char* problemWord(Problem problem) {
 }
 
 CheckPool::CheckPool(std::size_t threads) {
-    for (std::size_t i = 1; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+    for (std::size_t i = 1; i < threads; ++i) {
+        try {
+            threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            // The system gives no more threads (or no memory for their
+            // stacks): the pool works with those it has, the caller's at least.
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
 }
 
 CheckPool::~CheckPool() {
@@ -273,16 +296,18 @@ FolderCheck reportFolder(const ModelFolder& folder, std::vector<ModelCheck>* rea
                     paths.push_back(platform::joinPath(folder.path, other));
                     models += " " + quotedName(paths.back());
                 }
-                for (const SideFileCheck* side : {&check.boundsFile, &check.tagFile}) {
+                for (const auto& [tool, side] :
+                     {std::make_pair("extentgen", &check.boundsFile), std::make_pair("attachgen", &check.tagFile)}) {
                     findings.push_back(sideFileProblem(
                         Problem::Conflict, "conflict" + models + ": " + quotedName(side->path), side->path));
                     findings.back().models = paths;
+                    findings.back().tool = tool;
                 }
             }
         }
         if (mend) mend(check);
-        addSideFileFinding(check.boundsFile, findings);
-        addSideFileFinding(check.tagFile, findings);
+        addSideFileFinding(check, check.boundsFile, "extentgen", findings);
+        addSideFileFinding(check, check.tagFile, "attachgen", findings);
         // A model that shares its side files is named by the conflict lines
         // of the first of its folder that does.
         if (findings.empty() && sharing.size() == 1) {

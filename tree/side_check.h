@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "extentgen/model.h"
@@ -23,6 +25,16 @@
 #include "tree/tree_walk.h"
 
 namespace tree {
+
+// Thrown when a model cannot be checked at all (there is not the memory to
+// work out what the tools would make of it): nothing true can be said of its
+// side files, so the check of the whole cannot go on.
+struct CheckFailed : std::runtime_error {
+    CheckFailed(std::string modelPath, std::string why)
+        : std::runtime_error(why), path(std::move(modelPath)), reason(std::move(why)) {}
+    std::string path;
+    std::string reason;
+};
 
 // The kinds of problem, in the order the summary counts them.
 enum class Problem { Missing, Stale, Unexpected, Refused, Conflict, Blocked, Orphan, Leftover };
@@ -70,11 +82,11 @@ struct Finding {
     bool problem = true;
     Problem kind = Problem::Missing;
     std::string line;
-    std::string model;                // ok, refused: the model's path
+    std::string model;                // ok, refused, missing, stale, unexpected, blocked: the model's path
     std::vector<std::string> models;  // conflict: the models' paths
     std::string sideFile;             // missing, stale, unexpected, conflict, blocked, orphan: its path
     std::string file;                 // leftover: its path
-    std::string tool;                 // refused: "extentgen" or "attachgen"
+    std::string tool;                 // refused, and a side file's problem but an orphan's: "extentgen" or "attachgen"
     std::string words;                // refused: the tool's own words
     std::string reason;               // refused, blocked: the reason in plain words
     // The path of what it is about: the model (for a conflict, the first

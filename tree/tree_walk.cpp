@@ -1,6 +1,7 @@
 #include "tree/tree_walk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -142,7 +143,10 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
     // folder's identity, looked up once however many models it holds.
     std::map<std::string, std::vector<std::string>> byFolder;
     std::map<std::string, std::optional<platform::FileIdentity>> folderIdentities;
-    std::set<platform::FileIdentity> filesSeen;
+    // A model is a path: its folder (by identity, so that every spelling of
+    // the folder is one) and its name. Two names of one file, hard links,
+    // are two models, each with side files of its own.
+    std::set<std::pair<platform::FileIdentity, std::string>> modelsSeen;
     for (const std::string& path : files) {
         const std::size_t cut = nameStart(path);
         const std::string folder = path.substr(0, cut);
@@ -161,9 +165,10 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
                                              : std::nullopt)
                         .first;
         }
-        if (known->second && seen.count(*known->second) != 0) continue;
-        platform::FileIdentity identity;
-        if (platform::identityOf(path, identity) && !filesSeen.insert(identity).second) continue;
+        if (known->second &&
+            (seen.count(*known->second) != 0 || !modelsSeen.emplace(*known->second, platform::nameKey(name)).second)) {
+            continue;
+        }
         byFolder[folder].push_back(name);
     }
     std::set<platform::FileIdentity> givenFolders;
@@ -177,6 +182,40 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         }
         found(std::move(given), walk);
     }
+}
+
+bool Shard::holds(const std::string& folder) const {
+    if (count <= 1) return true;
+    // FNV-1a over the path's bytes, every folder separator as '/' and those
+    // at its end left out, so that "assets/props/" of a model given and
+    // "assets/props" of a folder walked, and a path on Windows and on Linux,
+    // fall in the same part.
+    std::size_t end = folder.size();
+    while (end > 1 && platform::isFolderSeparator(folder[end - 1])) --end;
+    std::uint64_t hash = 14695981039346656037u;
+    for (std::size_t at = 0; at < end; ++at) {
+        const char c = platform::isFolderSeparator(folder[at]) ? '/' : folder[at];
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    return hash % count == index - 1;
+}
+
+bool readShard(const std::string& text, Shard& shard) {
+    const std::size_t slash = text.find('/');
+    const auto number = [](const std::string& digits, std::size_t& value) {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        value = static_cast<std::size_t>(std::stoul(digits));
+        return true;
+    };
+    Shard read;
+    if (slash == std::string::npos || !number(text.substr(0, slash), read.index) ||
+        !number(text.substr(slash + 1), read.count) || read.index < 1 || read.index > read.count) {
+        return false;
+    }
+    shard = read;
+    return true;
 }
 
 std::size_t modelCount(const Walk& walk) { return walk.models; }

@@ -62,6 +62,20 @@ Walk walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
 // The same, into `walk`, whose `onFolder` may be set.
 void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelFiles, Walk& walk);
 
+// One of `count` parts of a walk's folders (sidecheck --shard K/N): every
+// folder lies in exactly one part, chosen by its path alone, so that N runs
+// on N machines, each with its part, check every folder once between them,
+// and the part of a folder is the same on every run and every system.
+struct Shard {
+    std::size_t index = 1;  // 1 to count
+    std::size_t count = 1;
+    // True when the folder of path `folder` (as ModelFolder::path) is in
+    // this part.
+    bool holds(const std::string& folder) const;
+};
+// Reads "K/N" (1 <= K <= N). False when `text` is no such part.
+bool readShard(const std::string& text, Shard& shard);
+
 // The number of models in all the folders.
 std::size_t modelCount(const Walk& walk);
 

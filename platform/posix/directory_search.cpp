@@ -6,10 +6,13 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace platform {
 
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     entries.clear();
+    if (!isNameable(path)) return false;
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (dir == nullptr) return false;
     for (;;) {

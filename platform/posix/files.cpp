@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +19,21 @@ std::string systemReason(int code) {
     return std::strerror(code);
 }
 
+constexpr const char* kNoSuchName = "no file can have this name";
+
 }  // namespace
+
+std::size_t longestPath() { return PATH_MAX - 1; }
 
 InputFile::~InputFile() { close(); }
 
 bool InputFile::open(const std::string& path) {
     close();
     failure_.clear();
+    if (!isNameable(path)) {
+        failure_ = kNoSuchName;
+        return false;
+    }
     // O_NONBLOCK keeps the open of a FIFO without a writer from blocking; the
     // regular-file check then turns every other kind of entry away.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -68,6 +78,10 @@ std::size_t InputFile::readAt(void* destination, std::size_t bytes) {
 bool OutputFile::replaceable(const std::string& path) {
     keptMode_ = -1;
     keptGroup_ = -1;
+    if (!isNameable(path)) {
+        noteFailure(kNoSuchName);
+        return false;
+    }
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return true;
@@ -130,6 +144,7 @@ bool OutputFile::createTemporary() {
 }
 
 PathKind pathKind(const std::string& path) {
+    if (!isNameable(path)) return PathKind::Nothing;  // no entry can have that name
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return PathKind::Nothing;
@@ -167,6 +182,7 @@ bool OutputFile::replaceTarget() {
 }
 
 bool identityOf(const std::string& path, FileIdentity& identity) {
+    if (!isNameable(path)) return false;
     struct stat st;
     if (stat(path.empty() ? "." : path.c_str(), &st) != 0) return false;
     identity.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -174,9 +190,67 @@ bool identityOf(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-bool nameTheSystemUses(const std::string& path, std::string& name, std::string&) {
+bool nameTheSystemUses(const std::string& path, std::string& name, std::string& why) {
+    if (!isNameable(path)) {
+        why = kNoSuchName;
+        return false;
+    }
     name = path;
     return true;
+}
+
+ByteStream::~ByteStream() { close(); }
+
+void ByteStream::close() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    owned_ = false;
+}
+
+void ByteStream::openStandardInput() {
+    close();
+    failure_.clear();
+    fd_ = STDIN_FILENO;
+}
+
+bool ByteStream::open(const std::string& path) {
+    close();
+    failure_.clear();
+    if (!isNameable(path)) {
+        failure_ = kNoSuchName;
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failure_ = systemReason(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        failure_ = "it is a folder";
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    owned_ = true;
+    return true;
+}
+
+std::size_t ByteStream::read(void* destination, std::size_t bytes) {
+    if (fd_ < 0 || bytes == 0) return 0;
+    for (;;) {
+        const ssize_t got = ::read(fd_, destination, bytes);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Standard input left non-blocking by whoever shares it: wait
+            // until it has more.
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        failure_ = systemReason(errno);
+        return 0;
+    }
 }
 
 }  // namespace platform

@@ -56,6 +56,10 @@ constexpr DWORD kRenamePauseMilliseconds = 10;
 
 }  // namespace
 
+// 32,767 UTF-16 units, each at most three bytes of UTF-8 (a pair of
+// surrogates, two units, is four).
+std::size_t longestPath() { return 32767 * 3; }
+
 InputFile::~InputFile() { close(); }
 
 bool InputFile::open(const std::string& path) {
@@ -266,6 +270,55 @@ bool nameTheSystemUses(const std::string& path, std::string& name, std::string& 
     while (!full.empty() && (full.back() == L'.' || full.back() == L' ')) full.pop_back();
     name = utf8Name(full.c_str());
     return true;
+}
+
+ByteStream::~ByteStream() { close(); }
+
+void ByteStream::close() {
+    if (owned_ && handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+    owned_ = false;
+}
+
+void ByteStream::openStandardInput() {
+    close();
+    failure_.clear();
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    handle_ = input == INVALID_HANDLE_VALUE ? nullptr : input;
+}
+
+bool ByteStream::open(const std::string& path) {
+    close();
+    failure_.clear();
+    std::wstring name;
+    if (!wideName(path, name)) {
+        failure_ = "no file can have this name";
+        return false;
+    }
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        failure_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? "it is a folder"
+                       : systemReason(error);
+        return false;
+    }
+    handle_ = handle;
+    owned_ = true;
+    return true;
+}
+
+std::size_t ByteStream::read(void* destination, std::size_t bytes) {
+    if (handle_ == nullptr || bytes == 0) return 0;
+    const DWORD asked = static_cast<DWORD>(bytes < (1u << 30) ? bytes : (1u << 30));
+    DWORD got = 0;
+    if (ReadFile(static_cast<HANDLE>(handle_), destination, asked, &got, nullptr)) return got;
+    const DWORD error = GetLastError();
+    // The writer of a pipe has closed it: the end of the list.
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) failure_ = systemReason(error);
+    return 0;
 }
 
 }  // namespace platform

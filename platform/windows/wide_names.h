@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows names are 16-bit uni
 // file can have that name, and none of another name is reached instead.
 inline bool wideName(const std::string& name, std::wstring& wide) {
     std::u16string units;
+    if (!isNameable(name)) return false;
     if (!utf16FromUtf8(name, units)) return false;
     wide.assign(units.begin(), units.end());
     return true;

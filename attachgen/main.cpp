@@ -3,7 +3,6 @@
 // argument is ignored, but --help or --version given alone: they print and
 // exit, touching no file and waiting for no key.
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,23 +47,20 @@ int main(int argc, char** argv) {
     // frame's tags are read, each where it lies: reading a small model whole,
     // as the bounds tool gains by, would read mostly bytes never looked at.
     platform::FileSource model(0);
+    const sidefile::ToolOutput console{platform::printOut, platform::printErr, platform::wroteSideFile};
     for (const std::string& found : models) {
         // The model is closed before its tag file is written: on Windows a
-        // tag file that is a link to the model can be replaced only then.
-        // A model whose outcome this process has no memory for is one it
+        // tag file that is a link to the model can be replaced only then. A
+        // model whose outcome this process has no memory for is one it
         // cannot load; nothing of it was printed yet, and the run goes on.
-        std::optional<sidefile::Outcome> outcome;
+        sidefile::Outcome outcome;
         try {
             outcome = attachgen::tagOutcome(found, model.openModel(found));
         } catch (const std::bad_alloc&) {
+            outcome = attachgen::outOfMemoryOutcome();
         }
         model.close();
-        if (outcome) {
-            platform::carryOut(*outcome);
-        } else {
-            platform::printOut("File Found: " + found);
-            platform::printOut("Failed to load md3");
-        }
+        attachgen::carryOut(found, outcome, console);
     }
 
     platform::waitForKey();

@@ -10,6 +10,12 @@
 #include "sidefile/side_file_writer.h"
 
 namespace attachgen {
+namespace {
+
+const char* const kFailedToLoad = "Failed to load md3";
+const char* const kFailedToWrite = "Failed to write tag file";
+
+}  // namespace
 
 TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile, std::string* reason) {
     std::string unused;
@@ -62,37 +68,45 @@ TagFileContent tagFileOf(const md3::ModelFile& file, sidefile::TagFile& tagFile,
     return TagFileContent::Whole;
 }
 
-sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file, sidefile::Console console) {
+sidefile::Outcome tagOutcome(const std::string& name, const md3::ModelFile& file) {
     sidefile::Outcome outcome;
-    const bool lines = console == sidefile::Console::Lines;
-    if (lines) outcome.lines.push_back(sidefile::outLine("File Found: " + name));
     sidefile::TagFile tagFile;
     const TagFileContent content = tagFileOf(file, tagFile, &outcome.reason);
-    const std::string failed = "Failed to write tag file";
     if (content == TagFileContent::NotOpened) {
-        if (lines) outcome.lines.push_back(sidefile::outLine("Failed to load md3"));
-        outcome.refusal = "Failed to load md3";
+        outcome.refusal.before = kFailedToLoad;
         return outcome;
     }
-
     outcome.sideFile = sidefile::sideFileName(name, "tag");
-    if (lines) outcome.lines.push_back(sidefile::outLine("Writing Tag File: " + outcome.sideFile));
-    if (content == TagFileContent::None) {
-        if (lines) outcome.lines.push_back(sidefile::outLine(failed));
-    } else {
-        if (content == TagFileContent::Whole) {
-            outcome.action = sidefile::SideFileAction::Write;
-            outcome.bytes = sidefile::tagFileBytes(tagFile);
-        } else {
-            outcome.action = sidefile::SideFileAction::WriteEmptyAndFail;
-        }
-        if (lines) {
-            outcome.written = sidefile::outLine("Tag file created successfully");
-            outcome.notWritten = sidefile::outLine(failed);
-        }
+    if (content == TagFileContent::Whole) {
+        outcome.action = sidefile::SideFileAction::Write;
+        outcome.bytes = sidefile::tagFileBytes(tagFile);
+        return outcome;
     }
-    if (content != TagFileContent::Whole) outcome.refusal = failed;
+    if (content == TagFileContent::Empty) outcome.action = sidefile::SideFileAction::WriteEmptyAndFail;
+    outcome.refusal.before = kFailedToWrite;
     return outcome;
+}
+
+sidefile::Outcome outOfMemoryOutcome() {
+    sidefile::Outcome outcome;
+    outcome.refusal.before = kFailedToLoad;
+    outcome.reason = "there is not the memory to read it";
+    return outcome;
+}
+
+void carryOut(const std::string& name, const sidefile::Outcome& outcome, const sidefile::ToolOutput& output) {
+    output.out("File Found: " + name);
+    if (outcome.sideFile.empty()) {
+        output.out(kFailedToLoad);
+        return;
+    }
+    output.out("Writing Tag File: " + outcome.sideFile);
+    bool whole = false;
+    if (outcome.makesSideFile()) {
+        whole =
+            output.write(outcome.sideFile, outcome.bytes, nullptr) && outcome.action == sidefile::SideFileAction::Write;
+    }
+    output.out(whole ? "Tag file created successfully" : kFailedToWrite);
 }
 
 }  // namespace attachgen

@@ -3,12 +3,11 @@
 // bounds file trace to standard output. Every argument is ignored, but
 // --help or --version given alone: they print and exit, touching no file.
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "extentgen/bounds_outcome.h"
-#include "extentgen/md3_loader.h"
+#include "md3/md3_loader.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
@@ -43,26 +42,24 @@ int main(int argc, char** argv) {
         platform::printErr("No Files Found");
         return 0;
     }
-    // One source for the run, whose buffer serves model after model.
+    // One source and one loader for the run, whose buffers serve model after
+    // model.
     platform::FileSource model;
+    md3::Md3Loader loader;
+    const sidefile::ToolOutput console{platform::printOut, platform::printErr, platform::wroteSideFile};
     for (const std::string& found : models) {
         // The model is closed before its bounds file is written. Nothing is
         // printed before its outcome is whole, so a model whose outcome this
         // process has no memory for is reported as one the loader cannot
         // hold, and the run goes on.
-        std::optional<sidefile::Outcome> outcome;
+        sidefile::Outcome outcome;
         try {
-            outcome = extentgen::boundsOutcome(found, model.openModel(found));
+            outcome = extentgen::boundsOutcome(found, model.openModel(found), loader);
         } catch (const std::bad_alloc&) {
+            outcome = extentgen::outOfMemoryOutcome();
         }
         model.close();
-        if (outcome) {
-            platform::carryOut(*outcome);
-        } else {
-            platform::printErr("File Found:" + found);
-            platform::printErr(extentgen::failureLine(extentgen::LoadFailure::OutOfMemory, found));
-            platform::printErr("Failed to load md3");
-        }
+        extentgen::carryOut(found, outcome, console);
     }
     return 0;
 }

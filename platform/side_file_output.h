@@ -1,13 +1,10 @@
-// Carrying out a tool's outcome for one model: its lines on the console and
-// its side file on disk, replaced whole. The one way side files are written,
-// by the tools and by sidecheck --update alike.
+// Writing a side file: replaced whole, the one way side files are written, by
+// the tools and by sidecheck --update alike.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "sidefile/outcome.h"
 
 namespace platform {
 
@@ -23,10 +20,8 @@ enum class SideFileWrite {
 SideFileWrite writeSideFile(const std::string& path, const std::vector<unsigned char>& bytes,
                             std::string* failure = nullptr, const std::function<void()>& opened = nullptr);
 
-// Prints the outcome's lines on the process's standard streams and writes its
-// side file as its action says. A side file that cannot be opened gets its
-// failure line alone: no trace. True when there is no side file to write or
-// every byte of it was written.
-bool carryOut(const sidefile::Outcome& outcome);
+// writeSideFile, true when the side file holds every byte.
+bool wroteSideFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                   const std::function<void()>& opened);
 
 }  // namespace platform

@@ -1,35 +1,18 @@
-// What one tool's work on one model comes to: the console lines it prints,
-// in order, each with its stream, and the side file it leaves beside the
-// model (its name and every byte of it) or none.
+// What one tool's work on one model comes to, its verdict: the side file it
+// leaves beside the model (its name and every byte of it) or none, and, for a
+// model it refuses, its own words and the reason in plain words.
 //
 // Each tool works a model out into an Outcome without touching the console or
-// the disk (extentgen: boundsOutcome, attachgen: tagOutcome). The tool's main
-// then carries it out (platform/side_file_output.h); sidecheck compares it
-// with what is on disk.
+// the disk (extentgen::boundsOutcome, attachgen::tagOutcome); the tool then
+// carries it out, printing its own lines from it (extentgen::carryOut,
+// attachgen::carryOut), and sidecheck compares it with what is on disk.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sidefile {
-
-enum class Stream { Out, Err };
-
-struct Line {
-    Stream stream = Stream::Out;
-    std::string text;
-};
-
-// A line for standard output, and one for standard error.
-inline Line outLine(std::string text) { return {Stream::Out, std::move(text)}; }
-inline Line errLine(std::string text) { return {Stream::Err, std::move(text)}; }
-
-// Whether an outcome is worked out with the console lines that report it: a
-// tool prints them; a check of side files needs only the side file and the
-// refusal, and is spared the making of lines (a bounds file's trace above
-// all) that nobody reads.
-enum class Console { Lines, NoLines };
 
 // What a tool does with the side file of a model.
 enum class SideFileAction {
@@ -39,28 +22,30 @@ enum class SideFileAction {
                         // for a model whose tags are not there)
 };
 
-struct Outcome {
-    // Printed first, in order. These lines, `trace`, `written` and
-    // `notWritten` are left empty for Console::NoLines.
-    std::vector<Line> lines;
+// A tool's own words for a model it refuses: its failure line, which may name
+// the model in it ("Invalid file format (Version not 15):NAME!"), so that a
+// report can put the name in as it prints names.
+struct Words {
+    std::string before;  // the line, or the part of it before the model's name
+    std::string after;   // the part after the name
+    bool named = false;  // the line names the model
 
+    // The words with the model's name `name` in them.
+    std::string with(const std::string& name) const { return named ? before + name + after : before; }
+    bool empty() const { return before.empty() && !named; }
+};
+
+struct Outcome {
     SideFileAction action = SideFileAction::None;
     // The side file, for an action other than None: its name beside the
-    // model, its whole content (none for WriteEmptyAndFail), and the lines
-    // printed once it is open, before its bytes go out.
+    // model and its whole content (none for WriteEmptyAndFail). A tool that
+    // names a side file it then leaves alone (attachgen, for a negative tag
+    // offset) keeps its name with the action None.
     std::string sideFile;
     std::vector<unsigned char> bytes;
-    std::vector<Line> trace;
-    // The line that ends the report: `written` once the side file of Write
-    // holds every byte; `notWritten` otherwise, and alone when the side file
-    // cannot be opened.
-    Line written;
-    Line notWritten;
-
     // Why this tool gives the model no whole side file, in the tool's own
-    // words (its failure line, a name in it as reports print it: see
-    // quoted_name.h); empty for Write.
-    std::string refusal;
+    // words; empty for Write.
+    Words refusal;
     // The same in plain words, from what reading the model found ("the file
     // is empty", "version 14, not 15"). Reports add it to the tool's words;
     // the tool itself never prints it.
@@ -70,6 +55,20 @@ struct Outcome {
     bool refused() const { return action != SideFileAction::Write; }
     // A side file is made for it, whole or empty.
     bool makesSideFile() const { return action != SideFileAction::None; }
+};
+
+// Where a tool carries an outcome out: its two console streams, a line at a
+// time, and its side file. The program's print and write (platform); a
+// test's keep what they are given.
+struct ToolOutput {
+    std::function<void(const std::string& line)> out;
+    std::function<void(const std::string& line)> err;
+    // Replaces the side file `path` whole with `bytes`, calling `opened`
+    // once it is open, before any byte goes out. True when the side file
+    // holds every byte.
+    std::function<bool(const std::string& path, const std::vector<unsigned char>& bytes,
+                       const std::function<void()>& opened)>
+        write;
 };
 
 }  // namespace sidefile

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "extentgen/model.h"
+#include "md3/model.h"
 #include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
@@ -117,9 +117,9 @@ std::string whyNotAsPage(const std::string& page, const tree::Walk& found) {
 using Batch = std::vector<tree::ModelCheck>;
 
 // The memory a loaded model holds, about.
-std::size_t heldBy(const extentgen::Model& model) {
+std::size_t heldBy(const md3::Model& model) {
     std::size_t bytes = model.tags.size() * sizeof(md3::Md3Tag);
-    for (const extentgen::ModelObject& object : model.objects) {
+    for (const md3::ModelObject& object : model.objects) {
         bytes += object.vertices.size() * sizeof(md3::Vector3) + object.triangles.size() * sizeof(md3::Md3Triangle);
     }
     return bytes;

@@ -7,8 +7,9 @@
 #include <tuple>
 #include <utility>
 
-#include "extentgen/bounds_file.h"
+#include "md3/float_text.h"
 #include "md3/records.h"
+#include "platform/quoted_name.h"
 #include "sidefile/records.h"
 #include "sidefile/side_file_reader.h"
 #include "sideview/html_text.h"
@@ -18,10 +19,10 @@
 
 namespace sideview {
 
-std::vector<Mesh> meshesOf(const extentgen::Model& model) {
+std::vector<Mesh> meshesOf(const md3::Model& model) {
     std::vector<Mesh> meshes;
     meshes.reserve(model.objects.size());
-    for (const extentgen::ModelObject& object : model.objects) {
+    for (const md3::ModelObject& object : model.objects) {
         meshes.push_back(
             {object.vertices.data(), object.vertices.size(), object.triangles.data(), object.triangles.size()});
     }
@@ -116,7 +117,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 // A value exactly as the file holds it: the shortest text that reads back
 // as the same float.
 std::string exactly(float value) {
-    if (!std::isfinite(value)) return extentgen::formatFloat(value);
+    if (!std::isfinite(value)) return md3::formatFloat(value);
     char text[64];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
@@ -177,14 +178,14 @@ struct ShownTag {
 // The frame of the pictures: every box, every vertex, and the tags near
 // them. A tag far from the model (more than twice its size away) would make
 // the model a speck: it is listed, not drawn.
-Extent extentOf(const sidefile::BoundsFile& bounds, const extentgen::Model& model, std::vector<ShownTag>& tags) {
+Extent extentOf(const sidefile::BoundsFile& bounds, const md3::Model& model, std::vector<ShownTag>& tags) {
     Extent extent;
     extent.add(Vector3(0, 0, 0));
     for (const sidefile::ObjectBounds& box : bounds.objects) {
         extent.add(box.mins);
         extent.add(box.maxs);
     }
-    for (const extentgen::ModelObject& object : model.objects) {
+    for (const md3::ModelObject& object : model.objects) {
         for (const Vector3& vertex : object.vertices) extent.add(vertex);
     }
     float largest = 16;
@@ -498,7 +499,7 @@ void appendSwatch(std::string& out, std::size_t index) {
 
 // The numbers are shown at the scale of `size`, the model's.
 void appendSurfaceTable(std::string& out, const std::string& sideFile, const sidefile::BoundsFile& bounds,
-                        const extentgen::Model& model, double size) {
+                        const md3::Model& model, double size) {
     if (bounds.objects.empty()) return;
     out += "<table><caption>Surfaces, as <span class=\"n\">";
     appendText(out, sideFile);
@@ -567,7 +568,7 @@ bool sameTags(const std::vector<md3::Md3Tag>& a, const std::vector<md3::Md3Tag>&
 // than that as 0, never in exponent notation. Not a finite value: as the
 // bounds file's reader prints it.
 std::string atScale(float value, double size) {
-    if (!std::isfinite(value)) return extentgen::formatFloat(value);
+    if (!std::isfinite(value)) return md3::formatFloat(value);
     const double resolution = (size > 0 && std::isfinite(size) ? size : 1.0) / 1000;
     if (std::abs(static_cast<double>(value)) < resolution) return "0";
     const int decimals = std::min(9, std::max(0, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-6))));
@@ -678,10 +679,11 @@ bool appendRefusals(std::string& out, std::string& marks, const tree::ModelCheck
     std::string refusedBy;
     for (const auto& [outcome, tool] :
          {std::make_pair(&check.bounds, "extentgen"), std::make_pair(&check.tag, "attachgen")}) {
-        if (outcome->refusal.empty()) continue;
+        if (!outcome->refused()) continue;
         out += "<p class=\"bad\">";
         out += tool;
-        out += " refuses this model: <span class=\"n\">" + pageText(outcome->refusal) + "</span>";
+        out += " refuses this model: <span class=\"n\">" +
+               pageText(outcome->refusal.with(platform::quotedName(check.name))) + "</span>";
         if (!outcome->reason.empty()) out += ": " + pageText(outcome->reason);
         out += "</p>";
         refusedBy += refusedBy.empty() ? tool : std::string(" and ") + tool;
@@ -719,7 +721,7 @@ std::vector<ShownTag> shownTags(const SideRecords& records, const std::string& b
 
 // The three views and the surfaces' table, in a block that the caller ends
 // after the tags' table.
-void appendPictures(std::string& out, const extentgen::Model& model, const SideRecords& records,
+void appendPictures(std::string& out, const md3::Model& model, const SideRecords& records,
                     const std::string& boundsName, const std::string& tagName, const Frame& frame,
                     const std::vector<ShownTag>& tags) {
     const sidefile::BoundsFile& bounds = records.bounds;
@@ -789,7 +791,7 @@ void appendCard(std::string& out, std::size_t id, const tree::ModelCheck& check,
 
 std::string Page::model(const tree::ModelCheck& check) {
     const std::string& name = check.name;
-    const extentgen::Model& model = check.model;
+    const md3::Model& model = check.model;
     const std::size_t id = ++models_;
     sectionOf_[check.path] = id;
     const std::string boundsName = sidefile::sideFileName(name, "bounds");

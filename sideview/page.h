@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "extentgen/model.h"
+#include "md3/model.h"
 #include "sideview/wireframe.h"
 #include "tree/side_check.h"
 
@@ -51,7 +51,7 @@ std::string atScale(float value, double size);
 
 // The surfaces of `model` as the wireframe takes them: arrays that stay the
 // model's.
-std::vector<Mesh> meshesOf(const extentgen::Model& model);
+std::vector<Mesh> meshesOf(const md3::Model& model);
 
 class Page {
 public:

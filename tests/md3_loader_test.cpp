@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "extentgen/bounds_file.h"
-#include "extentgen/md3_loader.h"
 #include "md3/byte_source.h"
+#include "md3/md3_loader.h"
 #include "platform/file_source.h"
+#include "sidefile/side_file_writer.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
@@ -18,9 +19,9 @@
 namespace md3test {
 namespace {
 
-using extentgen::LoadFailure;
-using extentgen::Md3Loader;
-using extentgen::Model;
+using md3::LoadFailure;
+using md3::Md3Loader;
+using md3::Model;
 
 LoadFailure loadBytes(Model& model, const std::string& bytes) {
     md3::MemorySource source(bytes.data(), bytes.size());
@@ -37,7 +38,7 @@ std::string contentsOf(const Model& model) {
     std::string bytes;
     appendRaw(bytes, &model.numOfTags, 1);
     appendRaw(bytes, model.tags.data(), model.tags.size());
-    for (const extentgen::ModelObject& object : model.objects) {
+    for (const md3::ModelObject& object : model.objects) {
         appendRaw(bytes, &object.mins, 1);
         appendRaw(bytes, &object.maxs, 1);
         appendRaw(bytes, &object.numOfVertices, 1);
@@ -98,7 +99,7 @@ TEST(Md3Loader, TrianglesAndDecodedVertices) {
     Model model;
     ASSERT_EQ(loadBytes(model, buildModel(shape).bytes), LoadFailure::None);
     ASSERT_EQ(model.objects.size(), 1u);
-    const extentgen::ModelObject& object = model.objects.at(0);
+    const md3::ModelObject& object = model.objects.at(0);
     EXPECT_STREQ(object.name, "mesh");
     EXPECT_EQ(object.numOfVertices, 3);
     EXPECT_EQ(object.numOfTriangles, 2);
@@ -187,7 +188,7 @@ TEST(Md3Loader, NegativeAndZeroSurfaceCountsGiveEmptyBlocks) {
         putInt32(bytes, s + c.field, c.value);
         Model model;
         ASSERT_EQ(loadBytes(model, bytes), LoadFailure::None);
-        const extentgen::ModelObject& object = model.objects.at(0);
+        const md3::ModelObject& object = model.objects.at(0);
         EXPECT_EQ(object.vertices.size(), c.vertices);
         EXPECT_EQ(object.triangles.size(), c.triangles);
         if (c.vertices == 0) {
@@ -222,10 +223,8 @@ TEST(BoundsFile, TraceSpellsNumbersAlikeEverywhere) {
                               -std::numeric_limits<float>::quiet_NaN());
     model.tags.push_back(tag);
     std::vector<std::string> trace;
-    for (const sidefile::Line& line : extentgen::boundsTrace(extentgen::boundsFileOf(model))) {
-        EXPECT_EQ(line.stream, sidefile::Stream::Out);
-        trace.push_back(line.text);
-    }
+    extentgen::traceBoundsFile(sidefile::boundsFileBytes(extentgen::boundsFileOf(model)),
+                               [&trace](const std::string& line) { trace.push_back(line); });
     EXPECT_EQ(trace, (std::vector<std::string>{"this->numOfObjects:0", "this->numOfTags:2", "Name: tag_a",
                                                "Origin: 1e-05 123456 -0", "Name: tag_a", "Origin: -inf nan -nan"}));
 }

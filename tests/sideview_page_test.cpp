@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extentgen/model.h"
+#include "md3/model.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/quoted_name.h"
@@ -164,11 +164,11 @@ tree::ModelCheck checkOne(const std::string& folder, const std::string& name) {
 }
 
 // The bounds tool's model of a built one.
-extentgen::Model loaded(const ModelShape& shape, std::vector<tree::ModelCheck>* checks = nullptr) {
+md3::Model loaded(const ModelShape& shape, std::vector<tree::ModelCheck>* checks = nullptr) {
     TempFolder folder;
     folder.write("model.md3", buildModel(shape).bytes);
     tree::ModelCheck check = checkOne(folder.path(), "model.md3");
-    extentgen::Model model = std::move(check.model);
+    md3::Model model = std::move(check.model);
     if (checks != nullptr) *checks = {std::move(check)};
     return model;
 }
@@ -243,7 +243,7 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     // And triangles that name vertices the surface does not have.
     shape.surfaces[0].triangles.push_back({0, 1, 4});
     shape.surfaces[0].triangles.push_back({-1, 0, 1});
-    const extentgen::Model model = loaded(shape);
+    const md3::Model model = loaded(shape);
     const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model));
     EXPECT_EQ(edges.edges, 5u);
     EXPECT_EQ(edges.triangles, 2u);
@@ -277,7 +277,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     ModelShape shape;
     shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
     const std::size_t budget = 600;
-    const extentgen::Model model = loaded(shape);
+    const md3::Model model = loaded(shape);
     const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model), budget);
     EXPECT_TRUE(edges.thinned);
     EXPECT_EQ(edges.triangles, 3200u);
@@ -305,7 +305,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     std::mt19937 random(7);
     std::shuffle(triangles.begin(), triangles.end(), random);
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
-    const extentgen::Model other = loaded(shuffled);
+    const md3::Model other = loaded(shuffled);
     const sideview::ModelEdges again = sideview::chooseEdges(sideview::meshesOf(other), budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
 }
@@ -348,7 +348,8 @@ TEST(SideviewPage, EveryModelOfTheCatalogueGivesASoundSection) {
         const bool taken = section.check.bounds.refusal.empty();
         EXPECT_EQ(occurrences(section.html, "<svg class=\"v\""), taken ? 3u : 0u);
         EXPECT_EQ(occurrences(section.html, "extentgen refuses this model: <span class=\"n\">" +
-                                                sideview::pageText(section.check.bounds.refusal) + "</span>"),
+                                                sideview::pageText(section.check.bounds.refusal.with(section.name)) +
+                                                "</span>"),
                   taken ? 0u : 1u);
         EXPECT_LE(section.html.size(), 200u << 10);
     }

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 
 #include "attachgen/tag_outcome.h"
 #include "extentgen/bounds_outcome.h"
-#include "extentgen/model.h"
 #include "md3/byte_source.h"
 #include "md3/identification.h"
+#include "md3/md3_loader.h"
+#include "md3/model.h"
 #include "md3/records.h"
 #include "md3/sizes.h"
 #include "testsupport/md3_builder.h"
@@ -59,33 +61,26 @@ BlockStarts blockStarts(const std::string& model) {
 
 std::int64_t tagBlockStart(const std::string& model) { return blockStarts(model).tags; }
 
-// The tool's outcome for the model `bytes`, found as `name`.
-template <typename Work>
-ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work work) {
+// The tool's outcome for the model `bytes`, found as `name`, worked out by
+// `work`, and carried out by `carryOut` as the tool does when its side file
+// can be written: the lines it prints, and the side file it leaves.
+template <typename Work, typename CarryOut>
+ToolResult outcomeOf(const std::string& bytes, const std::string& name, Work work, CarryOut carryOut) {
     ToolResult result;
     md3::MemorySource source(bytes.data(), bytes.size());
-    result.outcome = work(name, md3::ModelFile{&source, std::string()}, sidefile::Console::Lines);
-    const sidefile::Outcome& o = result.outcome;
-    // A check of side files works the outcome out without the lines: all
-    // else must come out the same.
-    const sidefile::Outcome quiet = work(name, md3::ModelFile{&source, std::string()}, sidefile::Console::NoLines);
-    if (quiet.action != o.action || quiet.sideFile != o.sideFile || quiet.bytes != o.bytes ||
-        quiet.refusal != o.refusal || quiet.reason != o.reason) {
-        result.faults.push_back("without its lines the outcome is not the same");
-    }
-    if (!quiet.lines.empty() || !quiet.trace.empty() || !quiet.written.text.empty() || !quiet.notWritten.text.empty()) {
-        result.faults.push_back("an outcome without lines has lines");
-    }
-    result.sideFileExists = o.makesSideFile();
-    result.sideFile.assign(o.bytes.begin(), o.bytes.end());
-    // The lines as the tool prints them when its side file can be written.
-    std::vector<sidefile::Line> printed = o.lines;
-    if (o.makesSideFile()) {
-        printed.insert(printed.end(), o.trace.begin(), o.trace.end());
-        printed.push_back(o.action == sidefile::SideFileAction::Write ? o.written : o.notWritten);
-    }
-    for (const sidefile::Line& line : printed) {
-        (line.stream == sidefile::Stream::Out ? result.out : result.err).push_back(line.text);
+    result.outcome = work(name, md3::ModelFile{&source, std::string()});
+    const sidefile::ToolOutput kept{
+        [&result](const std::string& line) { result.out.push_back(line); },
+        [&result](const std::string& line) { result.err.push_back(line); },
+        [&result](const std::string&, const std::vector<unsigned char>& side, const std::function<void()>& opened) {
+            if (opened) opened();
+            result.sideFileExists = true;
+            result.sideFile.assign(side.begin(), side.end());
+            return true;
+        }};
+    carryOut(name, result.outcome, kept);
+    if (result.sideFileExists != result.outcome.makesSideFile()) {
+        result.faults.push_back("the side file written is not the one the outcome makes");
     }
     return result;
 }
@@ -156,7 +151,7 @@ bool inside(const md3::Vector3& p, const md3::Vector3& mins, const md3::Vector3&
 // count is the header's, the arrays match their counts, no name outgrows the
 // 64-byte field, every box holds the origin and the first frame, and nothing
 // takes memory out of proportion to the file.
-void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
+void checkLoadedModel(const md3::Model& model, const std::string& bytes, std::vector<std::string>& faults) {
     const std::int32_t surfaces = getInt32(bytes, offsets::kNumOfSurfaces);
     if (static_cast<std::int64_t>(model.objects.size()) != recordsOf(surfaces)) {
         faults.push_back("the objects held are not the header's surface count");
@@ -167,7 +162,7 @@ void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, s
     }
 
     std::int64_t held = arrayBytes(model.tags);
-    for (const extentgen::ModelObject& object : model.objects) {
+    for (const md3::ModelObject& object : model.objects) {
         held += arrayBytes(object.vertices) + arrayBytes(object.triangles);
         if (md3::boundedNameLength(object.name) >= md3::kNameSize) {
             faults.push_back("an object name does not fit a 64-byte field");
@@ -191,7 +186,7 @@ void checkLoadedModel(const extentgen::Model& model, const std::string& bytes, s
 // The bounds file of a loaded model: its length and header follow from the
 // counts, each object record carries its object, and the tag records are the
 // bytes stored directly behind the frame block.
-void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, const ToolResult& result,
+void checkBoundsFile(const md3::Model& model, const std::string& bytes, const ToolResult& result,
                      std::vector<std::string>& faults) {
     const auto objects = static_cast<std::int64_t>(model.objects.size());
     const std::int64_t tags = recordsOf(model.numOfTags);
@@ -207,7 +202,7 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
     if (file.compare(0, header.size(), header) != 0) faults.push_back("wrong bounds file header");
 
     for (std::int64_t i = 0; i < objects; ++i) {
-        const extentgen::ModelObject& object = model.objects[static_cast<std::size_t>(i)];
+        const md3::ModelObject& object = model.objects[static_cast<std::size_t>(i)];
         std::string record(object.name, md3::boundedNameLength(object.name, md3::kNameSize, md3::kNameSize - 1));
         record.resize(md3::kNameSize, '\0');
         record.append(reinterpret_cast<const char*>(&object.mins), sizeof object.mins);
@@ -234,11 +229,14 @@ void checkBoundsFile(const extentgen::Model& model, const std::string& bytes, co
 }  // namespace
 
 ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
-    extentgen::Model model;
-    ToolResult result =
-        outcomeOf(bytes, name, [&model](const std::string& n, const md3::ModelFile& source, sidefile::Console console) {
-            return extentgen::boundsOutcome(n, source, console == sidefile::Console::Lines ? &model : nullptr, console);
-        });
+    md3::Model model;
+    md3::Md3Loader loader;
+    ToolResult result = outcomeOf(
+        bytes, name,
+        [&model, &loader](const std::string& n, const md3::ModelFile& source) {
+            return extentgen::boundsOutcome(n, source, loader, &model);
+        },
+        extentgen::carryOut);
     const bool loaded = result.sideFileExists;
     result.accepted = loaded;
     if (loaded) {
@@ -249,7 +247,6 @@ ToolResult checkBoundsTool(const std::string& bytes, const std::string& name) {
             result.faults.push_back("a failed load left data in the model");
         }
         if (!result.out.empty()) result.faults.push_back("a rejected model printed a trace");
-        if (!result.outcome.trace.empty()) result.faults.push_back("a rejected model has a trace");
     }
 
     // The lines on standard error: "File Found:", then for a model that
@@ -314,10 +311,7 @@ ExpectedTagFile expectedTagFile(const std::string& bytes) {
 }
 
 ToolResult checkTagTool(const std::string& bytes, const std::string& name) {
-    ToolResult result =
-        outcomeOf(bytes, name, [](const std::string& n, const md3::ModelFile& source, sidefile::Console console) {
-            return attachgen::tagOutcome(n, source, console);
-        });
+    ToolResult result = outcomeOf(bytes, name, attachgen::tagOutcome, attachgen::carryOut);
     result.accepted = result.outcome.action == sidefile::SideFileAction::Write;
 
     // The lines on standard output: "File Found: ", then "Failed to load

@@ -86,14 +86,14 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, bool w
     // Both tools' code reads the one open model, through a source that each
     // thread keeps, with its buffer, from model to model.
     thread_local platform::FileSource model;
+    thread_local md3::Md3Loader loader;
     const md3::ModelFile file = model.openModel(check.path);
     // The tools' console lines are no part of a check. A model whose outcome
     // this process has no memory to hold cannot be checked: saying anything
     // of its side files would be a guess.
     try {
-        check.bounds =
-            extentgen::boundsOutcome(name, file, withModel ? &check.model : nullptr, sidefile::Console::NoLines);
-        check.tag = attachgen::tagOutcome(name, file, sidefile::Console::NoLines);
+        check.bounds = extentgen::boundsOutcome(name, file, loader, withModel ? &check.model : nullptr);
+        check.tag = attachgen::tagOutcome(name, file);
     } catch (const std::bad_alloc&) {
         model.close();
         throw CheckFailed(check.path, "not enough memory to check it");
@@ -137,7 +137,8 @@ void addSideFileFinding(const ModelCheck& check, const SideFileCheck& side, cons
 }  // namespace
 
 std::string refusedLine(const ModelCheck& check, const char* tool, const sidefile::Outcome& outcome) {
-    std::string line = "refused " + platform::quotedName(check.path) + " (" + tool + "): " + outcome.refusal;
+    std::string line = "refused " + platform::quotedName(check.path) + " (" + tool +
+                       "): " + outcome.refusal.with(platform::quotedName(check.name));
     if (!outcome.reason.empty()) line += ": " + outcome.reason;
     return line;
 }
@@ -276,11 +277,11 @@ FolderCheck reportFolder(const ModelFolder& folder, std::vector<ModelCheck>* rea
         std::vector<Finding> findings;
         for (const auto& [tool, outcome] :
              {std::make_pair("extentgen", &check.bounds), std::make_pair("attachgen", &check.tag)}) {
-            if (!outcome->refusal.empty()) {
+            if (outcome->refused()) {
                 Finding refused = problem(Problem::Refused, refusedLine(check, tool, *outcome));
                 refused.model = check.path;
                 refused.tool = tool;
-                refused.words = outcome->refusal;
+                refused.words = outcome->refusal.with(platform::quotedName(check.name));
                 refused.reason = outcome->reason;
                 findings.push_back(std::move(refused));
             }

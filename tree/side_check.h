@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "extentgen/model.h"
+#include "md3/model.h"
 #include "sidefile/outcome.h"
 #include "tree/tree_walk.h"
 
@@ -73,7 +73,7 @@ struct ModelCheck {
     SideFileCheck tagFile;
     // The bounds tool's model of it (empty for a model it refuses), when the
     // check is asked to keep it (checkFolder's `withModel`); empty otherwise.
-    extentgen::Model model;
+    md3::Model model;
 };
 
 // One line of the report and what it is about, in parts for a report that

@@ -1,4 +1,4 @@
-#include "extentgen/md3_loader.h"
+#include "md3/md3_loader.h"
 
 #include <cstring>
 #include <new>
@@ -10,9 +10,7 @@
 #include "md3/sizes.h"
 #include "md3/vertex_decoding.h"
 
-namespace extentgen {
-
-using md3::recordsOf;
+namespace md3 {
 
 namespace {
 
@@ -21,7 +19,7 @@ namespace {
 // so the box is taken over the stored integers and decoded once: the same
 // floats as a box widened vertex by vertex (a 0 decodes to +0, as the
 // origin's coordinates are), in a loop without a branch per coordinate.
-void boxOf(const md3::Md3Vertex* vertices, std::size_t count, Vector3& mins, Vector3& maxs) {
+void boxOf(const Md3Vertex* vertices, std::size_t count, Vector3& mins, Vector3& maxs) {
     int low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     for (std::size_t i = 0; i < count; ++i) {
         const int p[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
@@ -30,43 +28,26 @@ void boxOf(const md3::Md3Vertex* vertices, std::size_t count, Vector3& mins, Vec
             high[axis] = p[axis] > high[axis] ? p[axis] : high[axis];
         }
     }
-    const auto decode = [](int stored) { return md3::decodeCoordinate(static_cast<std::int16_t>(stored)); };
+    const auto decode = [](int stored) { return decodeCoordinate(static_cast<std::int16_t>(stored)); };
     mins = Vector3(decode(low[0]), decode(low[1]), decode(low[2]));
     maxs = Vector3(decode(high[0]), decode(high[1]), decode(high[2]));
 }
 
 }  // namespace
 
-std::string failureLine(LoadFailure failure, const std::string& path) {
-    switch (failure) {
-    case LoadFailure::CannotOpen:
-        return "Unable to find the file:" + path + "!";
-    case LoadFailure::WrongFormat:
-        return "Invalid file format (Version not 15):" + path + "!";
-    case LoadFailure::Corrupt:
-        return "Truncated or corrupt file:" + path + "!";
-    case LoadFailure::OutOfMemory:
-        return "Not enough memory for the file:" + path + "!";
-    case LoadFailure::None:
-    case LoadFailure::ShortHeader:
-        break;
-    }
-    return std::string();
-}
-
-LoadFailure Md3Loader::load(Model& model, md3::ByteSource& source) {
+LoadFailure Md3Loader::load(Model& model, ByteSource& source) {
     reason_.clear();
     source_ = &source;
-    header_ = md3::Md3Header();
+    header_ = Md3Header();
     LoadFailure failure = LoadFailure::None;
     if (!source.readAt(0, &header_, sizeof header_)) {
         failure = LoadFailure::ShortHeader;
-        reason_ = md3::noHeaderReason(source);
-    } else if (!md3::isIdentified(header_)) {
+        reason_ = noHeaderReason(source);
+    } else if (!isIdentified(header_)) {
         failure = LoadFailure::WrongFormat;
-        reason_ = md3::notAModel(source);
+        reason_ = notAModel(source);
         if (reason_.empty()) {
-            reason_ = "version " + std::to_string(header_.version) + ", not " + std::to_string(md3::kVersion);
+            reason_ = "version " + std::to_string(header_.version) + ", not " + std::to_string(kVersion);
         }
     } else {
         // Where the system has no memory left for what fits (std::bad_alloc),
@@ -95,7 +76,7 @@ LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, s
     if (records == 0) return LoadFailure::None;  // an empty block claims nothing, wherever it points
     const std::int64_t size = source_->size();
     if (position < 0) return fail(LoadFailure::Corrupt, what, "start before the start of the file");
-    if (!md3::blockFits(position, records, recordSize, size)) {
+    if (!blockFits(position, records, recordSize, size)) {
         return fail(LoadFailure::Corrupt, what, "run past the end of the file");
     }
     const std::int64_t bytes = records * recordSize;
@@ -109,7 +90,7 @@ LoadFailure Md3Loader::claimBlock(std::int64_t position, std::int64_t records, s
 template <typename Record>
 LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t position, std::int64_t records,
                                    const char* what) {
-    if (!md3::tryResize(into, records)) {
+    if (!tryResize(into, records)) {
         return fail(LoadFailure::OutOfMemory, what, "are more than this program can hold");
     }
     const std::size_t bytes = into.size() * sizeof(Record);
@@ -120,8 +101,8 @@ LoadFailure Md3Loader::readRecords(std::vector<Record>& into, std::int64_t posit
 
 // True when the four bytes at `position` are a surface's ident, "IDP3".
 bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
-    char ident[sizeof md3::kSurfaceIdent];
-    return source_->readAt(position, ident, sizeof ident) && std::memcmp(ident, md3::kSurfaceIdent, sizeof ident) == 0;
+    char ident[sizeof kSurfaceIdent];
+    return source_->readAt(position, ident, sizeof ident) && std::memcmp(ident, kSurfaceIdent, sizeof ident) == 0;
 }
 
 // The blocks are read one after another, the frames taken as 56-byte
@@ -134,18 +115,16 @@ bool Md3Loader::surfaceBeginsAt(std::int64_t position) {
 // offsets say. (The file's own "IDP3" at offset 0 is no surface: a header
 // whose ofsSurfaces is 0, as some exporters leave it, reads as before.)
 bool Md3Loader::laidOutByHeaderOffsets(std::int64_t contiguousStart) {
-    return header_.numOfSurfaces > 0 && header_.ofsSurfaces >= md3::kHeaderSize &&
-           header_.ofsSurfaces != contiguousStart && surfaceBeginsAt(header_.ofsSurfaces) &&
-           !surfaceBeginsAt(contiguousStart);
+    return header_.numOfSurfaces > 0 && header_.ofsSurfaces >= kHeaderSize && header_.ofsSurfaces != contiguousStart &&
+           surfaceBeginsAt(header_.ofsSurfaces) && !surfaceBeginsAt(contiguousStart);
 }
 
 LoadFailure Md3Loader::readModel(Model& model) {
-    claimed_ = md3::kHeaderSize;
+    claimed_ = kHeaderSize;
 
     // Frames: nothing of them is used; they only take their place.
     const std::int64_t frameCount = recordsOf(header_.numOfFrames);
-    if (LoadFailure f = claimBlock(md3::kHeaderSize, frameCount, md3::kFrameSize, "the frames");
-        f != LoadFailure::None) {
+    if (LoadFailure f = claimBlock(kHeaderSize, frameCount, kFrameSize, "the frames"); f != LoadFailure::None) {
         return f;
     }
 
@@ -156,14 +135,14 @@ LoadFailure Md3Loader::readModel(Model& model) {
         return fail(LoadFailure::Corrupt, "the tags", "have no frame to belong to");
     }
     const std::int64_t tagCount = recordsOf(header_.numOfFrames, header_.numOfTags);
-    std::int64_t tagsAt = md3::kHeaderSize + md3::kFrameSize * frameCount;
+    std::int64_t tagsAt = kHeaderSize + kFrameSize * frameCount;
     // Surfaces, one after another, the first directly behind the tags.
-    std::int64_t start = md3::blockEnd(tagsAt, tagCount, md3::kTagSize);
+    std::int64_t start = blockEnd(tagsAt, tagCount, kTagSize);
     if (laidOutByHeaderOffsets(start)) {
         tagsAt = header_.ofsTags;
         start = header_.ofsSurfaces;
     }
-    if (LoadFailure f = claimBlock(tagsAt, tagCount, md3::kTagSize, "the tags"); f != LoadFailure::None) return f;
+    if (LoadFailure f = claimBlock(tagsAt, tagCount, kTagSize, "the tags"); f != LoadFailure::None) return f;
     const std::int64_t firstFrameTags = tagCount > 0 ? recordsOf(header_.numOfTags) : 0;
     if (LoadFailure f = readRecords(model.tags, tagsAt, firstFrameTags, "the tags"); f != LoadFailure::None) return f;
     model.numOfTags = header_.numOfTags;
@@ -176,8 +155,8 @@ LoadFailure Md3Loader::readModel(Model& model) {
 
 LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     const std::int64_t start = at;
-    md3::Md3Surface meshHeader;
-    if (LoadFailure f = claimBlock(start, 1, md3::kSurfaceSize, "the surfaces"); f != LoadFailure::None) return f;
+    Md3Surface meshHeader;
+    if (LoadFailure f = claimBlock(start, 1, kSurfaceSize, "the surfaces"); f != LoadFailure::None) return f;
     if (!source_->readAt(start, &meshHeader, sizeof meshHeader)) {
         return fail(LoadFailure::Corrupt, "the surfaces", "cannot be read");
     }
@@ -189,23 +168,21 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     const std::int64_t trianglesAt = start + meshHeader.ofsTriangles;
     const std::int64_t verticesAt = start + meshHeader.ofsVertices;
     const std::int64_t vertexRecords = recordsOf(meshHeader.numOfFrames, meshHeader.numOfVerts);
-    LoadFailure f = claimBlock(start + md3::kSurfaceSize, recordsOf(meshHeader.numOfShaders), md3::kShaderSize,
-                               "a surface's shaders");
-    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, md3::kTriangleSize, "a surface's triangles");
+    LoadFailure f =
+        claimBlock(start + kSurfaceSize, recordsOf(meshHeader.numOfShaders), kShaderSize, "a surface's shaders");
+    if (f == LoadFailure::None) f = claimBlock(trianglesAt, triangleCount, kTriangleSize, "a surface's triangles");
     if (f == LoadFailure::None) {
-        f = claimBlock(start + meshHeader.ofsTexCoords, verts, md3::kTexCoordSize, "a surface's texture coordinates");
+        f = claimBlock(start + meshHeader.ofsTexCoords, verts, kTexCoordSize, "a surface's texture coordinates");
     }
-    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, md3::kVertexSize, "a surface's vertices");
+    if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, kVertexSize, "a surface's vertices");
 
     ModelObject object;
-    std::memcpy(object.name, meshHeader.name,
-                md3::boundedNameLength(meshHeader.name, md3::kNameSize, md3::kNameSize - 1));
+    std::memcpy(object.name, meshHeader.name, boundedNameLength(meshHeader.name, kNameSize, kNameSize - 1));
     object.numOfVertices = meshHeader.numOfVerts;
     object.numOfTriangles = meshHeader.numOfTriangles;
-    // The first frame's records are read into a buffer kept from surface to
-    // surface and model to model on this thread, which only grows: no
-    // allocation and no zero-filling for each surface.
-    thread_local std::vector<md3::Md3Vertex> firstFrame;
+    // The first frame's records are read into the loader's buffer, kept from
+    // surface to surface and model to model (see firstFrame_).
+    std::vector<Md3Vertex>& firstFrame = firstFrame_;
     // A surface without frames has no vertex positions at all.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
     if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount, "a surface's triangles");
@@ -213,21 +190,21 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     // At most numOfVerts, so a size_t on every system; its bytes are counted
     // only once the buffer holds that many records.
     const auto count = static_cast<std::size_t>(firstFrameRecords);
-    if (firstFrame.size() < count && !md3::tryResize(firstFrame, firstFrameRecords)) {
+    if (firstFrame.size() < count && !tryResize(firstFrame, firstFrameRecords)) {
         return fail(LoadFailure::OutOfMemory, "a surface's vertices", "are more than this program can hold");
     }
-    if (count > 0 && !source_->readAt(verticesAt, firstFrame.data(), count * sizeof(md3::Md3Vertex))) {
+    if (count > 0 && !source_->readAt(verticesAt, firstFrame.data(), count * sizeof(Md3Vertex))) {
         return fail(LoadFailure::Corrupt, "a surface's vertices", "cannot be read");
     }
-    if (!md3::tryResize(object.vertices, firstFrameRecords)) {
+    if (!tryResize(object.vertices, firstFrameRecords)) {
         return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
     }
 
-    for (std::size_t i = 0; i < count; ++i) object.vertices[i] = md3::decodeVertex(firstFrame[i]);
+    for (std::size_t i = 0; i < count; ++i) object.vertices[i] = decodeVertex(firstFrame[i]);
     boxOf(firstFrame.data(), count, object.mins, object.maxs);
     model.objects.push_back(std::move(object));
     at = start + meshHeader.ofsEnd;
     return LoadFailure::None;
 }
 
-}  // namespace extentgen
+}  // namespace md3

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "extentgen/model.h"
 #include "md3/byte_source.h"
+#include "md3/model.h"
 #include "md3/records.h"
 
-namespace extentgen {
+namespace md3 {
 
 enum class LoadFailure {
     None,         // loaded
@@ -32,17 +32,12 @@ enum class LoadFailure {
     OutOfMemory,  // a block in the file is more than one array of this program can ever hold
 };
 
-// The loader's own line for a failure, naming the model by `path`
-// ("Truncated or corrupt file:ship.md3!"); none (empty) for a model that
-// loaded or a file too short to hold a header.
-std::string failureLine(LoadFailure failure, const std::string& path);
-
 class Md3Loader {
 public:
     // Reads the model that `source` holds into `model`, which must be new and
     // empty. On failure `model` is left empty. Throws std::bad_alloc, `model`
     // left empty, when the system has no memory now for what the model holds.
-    LoadFailure load(Model& model, md3::ByteSource& source);
+    LoadFailure load(Model& model, ByteSource& source);
     // Why the last load failed, in plain words for a user ("the file is
     // empty", "version 14, not 15", "the surfaces run past the end of the
     // file"); empty after a load that succeeded. The tool never prints it.
@@ -66,11 +61,17 @@ private:
     // Fails with `failure` and the reason "`what` `how`".
     LoadFailure fail(LoadFailure failure, const char* what, const char* how);
 
-    md3::ByteSource* source_ = nullptr;
-    md3::Md3Header header_;
+    ByteSource* source_ = nullptr;
+    Md3Header header_;
+    // The first frame's vertex records of the surface being read: a buffer
+    // that lives as long as the loader, which its owner keeps for a run (one
+    // per thread that reads models), and only grows, so that a surface costs
+    // no allocation and no zero-filling. Bounded by the largest surface read,
+    // which is bounded by its file.
+    std::vector<Md3Vertex> firstFrame_;
     // Bytes of the source that the blocks read so far have claimed.
     std::int64_t claimed_ = 0;
     std::string reason_;
 };
 
-}  // namespace extentgen
+}  // namespace md3

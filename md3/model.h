@@ -1,7 +1,6 @@
-// The bounds tool's in-memory form of one model file: what its outputs need
-// and nothing more. One ModelObject per surface, in file order, and the tag
-// records of the first frame. The loader checks every block of the file all
-// the same (extentgen/md3_loader.h).
+// One model file in memory, as of its first animation frame: one ModelObject
+// per surface, in file order, and the tag records of the first frame. The
+// loader checks every block of the file all the same (md3/md3_loader.h).
 #pragma once
 
 #include <cstdint>
@@ -9,14 +8,12 @@
 
 #include "md3/records.h"
 
-namespace extentgen {
-
-using md3::Vector3;
+namespace md3 {
 
 // One surface of a model, as of its first animation frame.
 struct ModelObject {
     // The surface's name, at most 63 characters and NUL-terminated.
-    char name[md3::kNameSize] = {};
+    char name[kNameSize] = {};
     // The surface's counts as its header gives them (possibly negative).
     std::int32_t numOfVertices = 0;
     std::int32_t numOfTriangles = 0;
@@ -27,7 +24,7 @@ struct ModelObject {
     // frames), and the triangles as the model stores them: three indices
     // into those vertices each, unchecked.
     std::vector<Vector3> vertices;
-    std::vector<md3::Md3Triangle> triangles;
+    std::vector<Md3Triangle> triangles;
 };
 
 struct Model {
@@ -37,7 +34,7 @@ struct Model {
     std::int32_t numOfTags = 0;
     // The first frame's tag records, numOfTags of them (none for a count
     // below 1).
-    std::vector<md3::Md3Tag> tags;
+    std::vector<Md3Tag> tags;
 };
 
-}  // namespace extentgen
+}  // namespace md3

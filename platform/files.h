@@ -155,7 +155,7 @@ enum class PathKind {
     File,         // a regular file
     Link,         // a link, whatever it points at
     Folder,       // a folder
-    Device,       // a FIFO, a device or another entry that is not a file
+    Device,       // a FIFO, a device (NUL, CON on Windows) or another entry that is not a file
     NameTooLong,  // a name longer than the system allows
     Unknown,      // the entry cannot be looked at
 };

@@ -5,6 +5,7 @@
 // and a stream that is full is waited for, so no line is lost to it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,15 @@ void prepareStandardStreams();
 
 void printOut(const std::string& line);
 void printErr(const std::string& line);
+
+// Hands `size` bytes to standard output as they are: no line end is added
+// and nothing is converted (on Windows neither line ends nor the console's
+// code page). Unlike a line, bytes that the stream refuses are a failure:
+// false, with `why` saying what refused them in plain words ("Broken pipe",
+// "No space left on device"). A stream that takes part of them, is full (a
+// non-blocking pipe whose reader is slow) or is interrupted by a signal is
+// written to again until it has them all.
+bool writeOut(const void* bytes, std::size_t size, std::string& why);
 
 // True when standard error is a terminal (a console window), where a line
 // that shows progress may be drawn and drawn again.

@@ -30,8 +30,16 @@ constexpr const char* kFolderSeparators = "/\\";
 constexpr const char* kFolderSeparators = "/";
 #endif
 
-// The longest part of a side file's name that its temporary name keeps.
+// The longest part of a side file's name that its temporary name keeps: with
+// the dot before it and the process number (20 digits at most), the random
+// bits and ".tmp" around it, 235 bytes, within a folder entry's usual limit
+// of 255.
 constexpr std::size_t kMaxTemporaryBase = 200;
+
+// The longest extension (its dot included) that a temporary name keeps whole
+// when it shortens the name before it: ".bounds", ".tag" and ".html", which
+// tell a leftover of a killed run for what it is, with room to spare.
+constexpr std::size_t kMaxKeptExtension = 16;
 
 // The seed of the random bits in temporary names: from the system's random
 // source where it has one, mixed with the clock and an address of this
@@ -158,16 +166,23 @@ bool OutputFile::flush() {
 std::string temporaryNameFor(const std::string& path, unsigned long processId, std::uint32_t unique) {
     const std::size_t slash = path.find_last_of(kFolderSeparators);
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    // Room for the dot, the number, the random bits and ".tmp" within a folder
-    // entry's usual limit of 255 characters; cut between two characters, so
-    // that the temporary name is a name wherever names are characters.
-    const std::size_t base = path.size() - start <= static_cast<std::size_t>(kMaxTemporaryBase)
-                                 ? path.size() - start
-                                 : wholeCharactersWithin(path, start, kMaxTemporaryBase);
+    // A long name keeps its extension, so that the temporary name still says
+    // what it was written for (tree::isLeftover reads it), and the part
+    // before it is cut between two characters, so that the temporary name is
+    // a name wherever names are characters.
+    std::size_t base = path.size() - start, extension = 0;
+    if (base > kMaxTemporaryBase) {
+        const std::size_t dot = path.find_last_of('.');
+        if (dot != std::string::npos && dot > start && path.size() - dot <= kMaxKeptExtension) {
+            extension = path.size() - dot;
+        }
+        base = wholeCharactersWithin(path, start, kMaxTemporaryBase - extension);
+    }
     // Made in one buffer, as every side file written needs one.
     std::string name;
-    name.reserve(start + base + 32);
-    name.append(path, 0, start).append(1, '.').append(path, start, base).append(1, '.');
+    name.reserve(start + base + extension + 32);
+    name.append(path, 0, start).append(1, '.').append(path, start, base);
+    name.append(path, path.size() - extension, extension).append(1, '.');
     char digits[24];
     name.append(digits, std::to_chars(digits, digits + sizeof digits, processId).ptr).append(1, '.');
     static const char kHex[] = "0123456789abcdef";

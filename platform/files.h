@@ -198,7 +198,7 @@ enum class PathKind {
     File,         // a regular file
     Link,         // a link, whatever it points at
     Folder,       // a folder
-    Device,       // a FIFO, a device or another entry that is not a file
+    Device,       // a FIFO, a device (NUL, CON on Windows) or another entry that is not a file
     NameTooLong,  // a name longer than the system allows
     Unknown,      // the entry cannot be looked at
 };
@@ -232,7 +232,10 @@ bool nameTheSystemUses(const std::string& path, std::string& name, std::string& 
 // process `processId` with the random bits `unique`: in the same folder (so
 // that it can take the side file's place in one step), hidden, and ending in
 // ".tmp", so no search for models ever finds it. ".ship.bounds.4711.0a1b2c3d.tmp"
-// for "ship.bounds".
+// for "ship.bounds". A name too long for a folder entry to hold with the
+// rest is shortened before its extension, between two characters, and keeps
+// the extension, so that a temporary file left by a killed run is known for
+// what it was written for (tree::isLeftover).
 std::string temporaryNameFor(const std::string& path, unsigned long processId, std::uint32_t unique);
 
 // How many fresh names a side file tries before it gives up.

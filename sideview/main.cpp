@@ -53,16 +53,21 @@ const char* const kHelp[] = {
     "  -r, --recursive    also show every folder below each PATH (links to folders",
     "                     are not followed)",
     "  -o, --output FILE  write the page to FILE (default: preview.html in the",
-    "                     current folder); it is replaced whole. A FILE is",
-    "                     refused when the name the system gives it matches",
-    "                     *.md3 (on Windows after dropping the dots and spaces",
-    "                     at its end), when it names a stream (NAME:STREAM, on",
-    "                     Windows), or when it is the same file as a model shown",
+    "                     current folder); it is replaced whole. -o - writes it",
+    "                     to standard output. The page is written over no model",
+    "                     and no side file: FILE is refused when the name the",
+    "                     system gives it matches *.md3, *.bounds or *.tag (on",
+    "                     Windows after dropping the dots and spaces at its",
+    "                     end), when it names a stream (NAME:STREAM, on",
+    "                     Windows), when a link (/dev/stdout, say), a FIFO, a",
+    "                     device or a folder stands there, or when it is the",
+    "                     same file as a model shown",
     "  -h, --help         show this text",
     "  --version          show the version",
     "",
-    "One line on standard output when the page is written:",
+    "One line on standard output when the page is written to a file:",
     "  wrote FILE: N models",
+    "With -o - the page is all that goes to standard output.",
     "A FILE or PATH in a line that holds a control character, a backslash, a",
     "double quote, bytes that are not UTF-8 or characters that turn the direction",
     "of text is printed in double quotes with escapes, as sidecheck prints it",
@@ -89,15 +94,43 @@ int usageError(const std::string& message) {
     return kCannotWrite;
 }
 
-// Why the page may not be written as `page`, or empty when it may: the name
-// the system will use for it matches "*.md3", and the tools would take the
-// page for a model (writing it could replace one), or it is the same file as
-// a model that the page shows (another spelling of its name, a short 8.3
-// name, a hard link).
+// The side file's extension that `name` ends in, letter case ignored where
+// the system ignores it (as the walk tells side files), or null.
+const char* sideFileExtension(const std::string& name) {
+    const std::string key = platform::nameKey(name);
+    for (const char* extension : {".bounds", ".tag"}) {
+        const std::string end = platform::nameKey(extension);
+        if (key.size() >= end.size() && key.compare(key.size() - end.size(), end.size(), end) == 0) return extension;
+    }
+    return nullptr;
+}
+
+// Why the page may not be written as `page`, or empty when it may. The page
+// is only ever written over a page, or a file that is no model or side file:
+// - not when the name the system will use for it matches "*.md3": the tools
+//   would take the page for a model, and writing it could replace one;
+// - nor a side file's name: replacing one loses what a tool wrote;
+// - nor where a link is, whatever it points at (/dev/stdout, say: "-o -"
+//   writes to standard output): the page would replace the link that the
+//   user made, and no page is written through one;
+// - nor where a FIFO, a device or a folder is;
+// - nor when it is the same file as a model that the page shows (another
+//   spelling of its name, a short 8.3 name, a hard link).
 std::string whyNotAsPage(const std::string& page, const tree::Walk& found) {
     std::string name, why;
     if (!platform::nameTheSystemUses(page, name, why)) return why;
     if (platform::isModelName(name)) return "the tools would take it for a model";
+    if (const char* extension = sideFileExtension(name)) return std::string("it is a side file (*") + extension + ")";
+    switch (platform::pathKind(page)) {
+    case platform::PathKind::Link:
+        return "it is a link";
+    case platform::PathKind::Device:
+        return "it is a FIFO or device";
+    case platform::PathKind::Folder:
+        return "it is a folder";
+    default:
+        break;
+    }
     platform::FileIdentity pageFile;
     if (!platform::identityOf(page, pageFile)) return std::string();
     for (const tree::ModelFolder& folder : found.folders) {
@@ -111,6 +144,53 @@ std::string whyNotAsPage(const std::string& page, const tree::Walk& found) {
     }
     return std::string();
 }
+
+// Where the page goes: a file, replaced whole, or standard output.
+class PageOutput {
+public:
+    // "-" is standard output.
+    explicit PageOutput(const std::string& page) : page_(page), standardOutput_(page == "-") {}
+
+    bool toStandardOutput() const { return standardOutput_; }
+    bool open() { return standardOutput_ || file_.open(page_); }
+    // Later writes after one that failed do nothing; close() then fails.
+    void write(const std::string& text) {
+        if (!standardOutput_) {
+            written_ = file_.write(text.data(), text.size()) && written_;
+            return;
+        }
+        pending_ += text;
+        if (pending_.size() >= kOutputChunk) flush();
+    }
+    // True when the page is whole where it goes.
+    bool close() {
+        if (standardOutput_) {
+            flush();
+            return written_;
+        }
+        return file_.close() && written_;
+    }
+    // Why the page could not be written.
+    const std::string& failure() const { return standardOutput_ ? failure_ : file_.failure(); }
+
+private:
+    // Standard output is handed the page in pieces of this size.
+    static constexpr std::size_t kOutputChunk = 1 << 16;
+
+    void flush() {
+        if (written_ && !platform::writeOut(pending_.data(), pending_.size(), failure_)) written_ = false;
+        pending_.clear();
+    }
+
+    std::string page_;
+    bool standardOutput_;
+    // The page's file, when it goes to one: its temporary file is discarded
+    // unless it is closed whole.
+    platform::OutputFile file_;
+    std::string pending_;
+    bool written_ = true;
+    std::string failure_;
+};
 
 // Checked models, with the bounds tool's model of each, on their way to the
 // page.
@@ -132,10 +212,9 @@ constexpr std::size_t kBatchBytes = 4 << 20;
 // drawn: a large model is never held beside another.
 constexpr std::size_t kLargeModel = 16 << 20;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    platform::prepareStandardStreams();
+// Writes the page. `doing` says, for the line that reports an exception,
+// what sideview was doing when it came ("cannot write preview.html").
+int run(int argc, char** argv, std::string& doing) {
     tree::CommandLine line;
     std::string error;
     if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), {{{"-o", "--output"}, "a file name"}}, line,
@@ -154,70 +233,99 @@ int main(int argc, char** argv) {
     const bool recursive = line.recursive;
     std::string page = line.own.count("-o") != 0 ? line.own["-o"] : std::string();
     if (page.empty()) page = kDefaultPage;
+    PageOutput out(page);
     const std::string shownPage = platform::quotedName(page);
-    // The tools take every "*.md3" for a model: a page of that name would be
-    // one to them, and writing it could replace a model.
-    const std::string notAsPage = whyNotAsPage(page, tree::Walk());
-    if (!notAsPage.empty()) return usageError("will not write the page as " + shownPage + ": " + notAsPage);
+    const std::string cannotWrite =
+        out.toStandardOutput() ? "cannot write the page to standard output" : "cannot write " + shownPage;
+    // What stands at the name is looked at again once the models are found:
+    // the walk may take a while.
+    if (!out.toStandardOutput()) {
+        const std::string notAsPage = whyNotAsPage(page, tree::Walk());
+        if (!notAsPage.empty()) return usageError("will not write the page as " + shownPage + ": " + notAsPage);
+    }
 
+    doing = "cannot find the models";
     const tree::Walk found = tree::walkTree(paths, recursive);
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!problem.empty()) return fail(problem);
     const std::size_t models = tree::modelCount(found);
     // Nor is the page written over a model it shows, by any of its names.
-    const std::string sameAsModel = whyNotAsPage(page, found);
-    if (!sameAsModel.empty()) return fail("will not write the page as " + shownPage + ": " + sameAsModel);
+    if (!out.toStandardOutput()) {
+        const std::string notAsPage = whyNotAsPage(page, found);
+        if (!notAsPage.empty()) return fail("will not write the page as " + shownPage + ": " + notAsPage);
+    }
 
-    platform::OutputFile out;
-    if (!out.open(page)) return fail("cannot write " + shownPage + ": " + out.failure());
+    doing = cannotWrite;
+    if (!out.open()) return fail(cannotWrite + ": " + out.failure());
     sideview::Page html;
-    bool written = true;
-    const auto write = [&out, &written](const std::string& text) {
-        written = out.write(text.data(), text.size()) && written;
-    };
-    write(html.begin(paths, recursive, found.folders.size(), models));
+    out.write(html.begin(paths, recursive, found.folders.size(), models));
     // Every folder's findings, for the page's list of problems.
     std::vector<tree::Finding> findings;
     // This thread reads and checks the models; another draws them and
     // writes their sections, in the same order.
-    try {
-        sideview::readAndDraw<Batch>(
-            [&](sideview::Handover<Batch>& handover) {
-                tree::Progress progress("sideview: read", models);
-                Batch batch;
-                std::size_t batchBytes = 0;
-                for (const tree::ModelFolder& folder : found.folders) {
-                    const auto onModel = [&](tree::ModelCheck& check) {
-                        progress.step();
-                        const std::size_t bytes = heldBy(check.model);
-                        const bool large = bytes > kLargeModel;
-                        batchBytes += bytes;
-                        batch.push_back(std::move(check));
-                        if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
-                            handover.give(std::move(batch));
-                            batch.clear();
-                            batchBytes = 0;
-                            if (large) handover.waitUntilDrawn();
-                        }
-                    };
-                    tree::FolderCheck checked = tree::checkFolder(folder, onModel, true);
-                    for (tree::Finding& finding : checked.findings) findings.push_back(std::move(finding));
-                }
-                handover.give(std::move(batch));
-            },
-            [&html, &write](const Batch& batch) {
-                for (const tree::ModelCheck& check : batch) write(html.model(check));
-            });
-    } catch (const std::bad_alloc&) {
-        return fail("cannot write " + page + ": not enough memory");
-    } catch (const std::exception& e) {
-        return fail("cannot write " + page + ": " + e.what());
-    } catch (...) {
-        return fail("cannot write " + page);
+    sideview::readAndDraw<Batch>(
+        [&](sideview::Handover<Batch>& handover) {
+            tree::Progress progress("sideview: read", models);
+            Batch batch;
+            std::size_t batchBytes = 0;
+            for (const tree::ModelFolder& folder : found.folders) {
+                const auto onModel = [&](tree::ModelCheck& check) {
+                    progress.step();
+                    const std::size_t bytes = heldBy(check.model);
+                    const bool large = bytes > kLargeModel;
+                    batchBytes += bytes;
+                    batch.push_back(std::move(check));
+                    if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
+                        handover.give(std::move(batch));
+                        batch.clear();
+                        batchBytes = 0;
+                        if (large) handover.waitUntilDrawn();
+                    }
+                };
+                tree::FolderCheck checked = tree::checkFolder(folder, onModel, true);
+                for (tree::Finding& finding : checked.findings) findings.push_back(std::move(finding));
+            }
+            handover.give(std::move(batch));
+        },
+        [&html, &out](const Batch& batch) {
+            for (const tree::ModelCheck& check : batch) out.write(html.model(check));
+        });
+    out.write(html.end(findings));
+    if (!out.close()) return fail(cannotWrite + ": " + out.failure());
+    // On standard output the page is all there is.
+    if (!out.toStandardOutput()) {
+        platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
+                           (html.models() == 1 ? " model" : " models"));
     }
-    write(html.end(findings));
-    if (!(written && out.close())) return fail("cannot write " + shownPage + ": " + out.failure());
-    platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
-                       (html.models() == 1 ? " model" : " models"));
     return kWritten;
+}
+
+// The line for an exception that ended the run: `doing`, then `reason`.
+int failedOn(const std::string& doing, const char* reason) {
+    try {
+        return fail(doing + ": " + (*reason != '\0' ? reason : "an unknown error"));
+    } catch (...) {
+        // Not even the line can be had: the exit status says it.
+        return kCannotWrite;
+    }
+}
+
+}  // namespace
+
+// Whatever is thrown anywhere (memory that cannot be had, a thread that
+// cannot start) ends the run with one line and exit status 2, never with an
+// abort; the objects of the run are destroyed first, so the page's temporary
+// file is discarded and the earlier page stays.
+int main(int argc, char** argv) {
+    platform::prepareStandardStreams();
+    std::string doing = "cannot start";
+    try {
+        return run(argc, argv, doing);
+    } catch (const std::bad_alloc&) {
+        return failedOn(doing, "not enough memory");
+    } catch (const std::exception& e) {
+        return failedOn(doing, e.what());
+    } catch (...) {
+        return failedOn(doing, "an unknown error");
+    }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "sidefile/records.h"
 #include "tests/temp_folder.h"
+#include "tree/tree_walk.h"
 
 namespace md3test {
 namespace {
@@ -323,11 +325,54 @@ TEST(OutputFile, TemporaryNameStaysInTheFolderAndIsNeverAModel) {
         {"ship.bounds", ".ship.bounds.42.00c0ffee.tmp"},
         {"models/ship.tag", "models/.ship.tag.42.00c0ffee.tmp"},
         {"/a.b/x.md3", "/a.b/.x.md3.42.00c0ffee.tmp"},
-        {std::string(250, 'n') + ".tag", "." + std::string(200, 'n') + ".42.00c0ffee.tmp"},
-        // Cut between two characters (of three bytes each, behind one of one).
-        {"n" + repeated("\xe8\x88\xb9", 70) + ".tag", ".n" + repeated("\xe8\x88\xb9", 66) + ".42.00c0ffee.tmp"},
+        // A long name is shortened before its extension, which stays.
+        {std::string(250, 'n') + ".tag", "." + std::string(196, 'n') + ".tag.42.00c0ffee.tmp"},
+        // Cut between two characters (of three bytes each, behind two of one).
+        {"nn" + repeated("\xe8\x88\xb9", 70) + ".tag", ".nn" + repeated("\xe8\x88\xb9", 64) + ".tag.42.00c0ffee.tmp"},
+        // No extension in the name (a dot only in a folder's), or one too long
+        // to be one: cut as a whole.
+        {"a.b/" + std::string(250, 'n'), "a.b/." + std::string(200, 'n') + ".42.00c0ffee.tmp"},
+        {std::string(230, 'n') + "." + std::string(40, 'x'), "." + std::string(200, 'n') + ".42.00c0ffee.tmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::temporaryNameFor(c.path, 42, 0xc0ffee), c.temporary) << c.path;
+}
+
+// The temporary file of a side file or a page, of any name, is what a killed
+// run leaves behind: the walk must know it for a leftover, and the system
+// must take its name (255 bytes at most) with the largest process number.
+TEST(OutputFile, TemporaryNameOfAnyLengthIsALeftover) {
+    const std::string ship = "\xe8\x88\xb9";      // three bytes
+    const std::string boat = "\xf0\x9f\x9a\xa4";  // four bytes
+    const struct {
+        std::string name;
+        std::size_t kept;  // bytes kept of the part before the extension
+    } cases[] = {
+        {std::string(193, 'a') + ".bounds", 193},       // 200 bytes: kept whole
+        {std::string(194, 'a') + ".bounds", 193},       // one over
+        {std::string(196, 'a') + ".tag", 196},          // 200 bytes
+        {std::string(197, 'a') + ".tag", 196},          // one over
+        {std::string(195, 'p') + ".html", 195},         // 200 bytes
+        {std::string(250, 'p') + ".html", 195},         // far over
+        {"n" + repeated(ship, 84) + ".tag", 196},       // cut between two characters
+        {"nn" + repeated(ship, 84) + ".tag", 194},      // cut inside a character
+        {repeated(boat, 62) + ".bounds", 192},          // cut inside a character
+        {"x" + repeated(boat, 62) + ".bounds", 193},    // cut between two characters
+        {"a.b.c" + repeated(ship, 80) + ".html", 194},  // dots before the extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string extension = c.name.substr(c.name.rfind('.'));
+        const std::string stem = c.name.substr(0, c.name.size() - extension.size());
+        for (const unsigned long process : {42ul, std::numeric_limits<unsigned long>::max()}) {
+            const std::string temporary = platform::temporaryNameFor("models/" + c.name, process, 0xffffffff);
+            ASSERT_EQ(temporary.rfind("models/.", 0), 0u);
+            const std::string name = temporary.substr(std::string("models/").size());
+            EXPECT_TRUE(tree::isLeftover(name)) << name;
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_EQ(name.substr(0, 1 + c.kept + extension.size() + 1),
+                      "." + stem.substr(0, c.kept) + extension + ".");
+        }
+    }
 }
 
 }  // namespace

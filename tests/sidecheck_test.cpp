@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "tests/sidecheck_support.h"
 #include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
@@ -205,6 +206,27 @@ TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {
     const std::string stem = longName.substr(0, longName.size() - 3);
     EXPECT_EQ(check.lines, (std::vector<std::string>{"blocked " + stem + "bounds: the path is too long",
                                                      "blocked pipe.tag: a FIFO or device is in the way"}));
+}
+
+// A run killed while it wrote a side file or a page of a long name leaves a
+// temporary file whose name is shortened to fit a folder entry: it is still
+// known for a leftover.
+TEST(Sidecheck, LeftoverOfALongNameIsReported) {
+    TempFolder root;
+    const std::string stem(226, 'm');
+    root.write(stem + ".md3", buildModel(sampleShip()).bytes);
+    runBothTools(root.path());
+    std::vector<std::string> expected = {"ok " + stem + ".md3"};
+    for (const char* extension : {".bounds", ".tag", ".html"}) {
+        const std::string leftover = platform::temporaryNameFor(stem + extension, 4711, 0x0a1b2c3d);
+        root.write(leftover, "a run that died");
+        expected.push_back("leftover " + leftover);
+    }
+    std::sort(expected.begin(), expected.end());
+    const Check check = runSidecheck(root);
+    EXPECT_EQ(check.run.exitCode, 1);
+    EXPECT_EQ(check.lines, expected);
+    EXPECT_EQ(check.summary, summary(1, 1, {0, 0, 0, 0, 0, 0, 0, 3}));
 }
 
 TEST(Sidecheck, ExitStatusForFoldersAndArguments) {

@@ -3,7 +3,14 @@
 // file names, with arguments it must turn away, and with a page that cannot
 // be written. The page's text is checked here; how a browser draws it, in
 // sideview_browser_test.cpp.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -29,6 +36,77 @@ const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
 std::string shown(std::string path) {
     if (!isNativeTool("sideview")) std::replace(path.begin(), path.end(), '/', '\\');
     return sideview::pageText(path);
+}
+
+// A name as sideview's lines print it, quoted where it must be: here only
+// names with an escape character.
+std::string quoted(const std::string& name) {
+    if (name.find('\x1b') == std::string::npos) return name;
+    std::string text = "\"";
+    for (char c : name) text += c == '\x1b' ? std::string("\\033") : std::string(1, c);
+    return text + "\"";
+}
+
+// A pipe whose ends a program started does not keep: only the copies it is
+// given as its standard streams.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (read >= 0) close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
+
+// Starts sideview in `folder` with its standard output on `out` and its
+// standard error on `err`.
+pid_t startSideview(const std::string& folder, const std::vector<std::string>& arguments, int out, int err) {
+    std::vector<std::string> command = toolCommand("sideview");
+    if (command[0].find('/') != std::string::npos) command[0] = fs::absolute(command[0]).string();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        execInFolder(command, folder, out, err);
+    }
+    return child;
+}
+
+// The exit code, or -1 when a signal ended the program.
+int finish(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every byte until the other end is closed, as it came.
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
 }
 
 // The models' paths in the order the page shows them.
@@ -216,7 +294,7 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
          {"-o", "in the way"},
          2,
          "",
-         "sideview: cannot write in the way: a folder is in the way\n",
+         "sideview: will not write the page as in the way: it is a folder" + usage,
          nullptr},
     };
     for (const Case& c : cases) {
@@ -271,6 +349,188 @@ TEST(Sideview, NeverWritesThePageOverAModel) {
         EXPECT_EQ(root.snapshot(), before);
         EXPECT_EQ(root.read("cannon.md3"), cannon);
     }
+}
+
+// The page is written over nothing but a page or another plain file: never
+// over a side file, through or in place of a link, into a FIFO or device, or
+// where a folder is. Each is refused before anything is written.
+TEST(Sideview, WritesThePageOverNothingButAPage) {
+    const bool native = isNativeTool("sideview");
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    ASSERT_EQ(runTool("extentgen", root.path()).exitCode, 0);
+    root.write("old.html", "an earlier page");
+    fs::create_directory(root.file("folder.html"));
+    // Under wine a Linux link is the file it leads to, or nothing at all,
+    // and a FIFO a pipe of another kind. The system's own entries are met
+    // through links and copies in the folder, so that a fault replaces
+    // nothing outside it.
+    bool device = false;
+    if (native) {
+        fs::create_symlink("old.html", root.file("link.html"));
+        fs::create_symlink("nowhere.html", root.file("dangling.html"));
+        fs::create_symlink("/dev/stdout", root.file("stdout.html"));
+        ASSERT_EQ(mkfifo(root.file("fifo.html").c_str(), 0644), 0);
+        // The null device, where this user may make one.
+        device = mknod(root.file("null.html").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    }
+    enum Where { Both, Posix, Windows };
+    struct Case {
+        std::string page;
+        std::string why;
+        Where where;
+    };
+    const Case cases[] = {
+        {"ship.bounds", "it is a side file (*.bounds)", Both},
+        {"crate.tag", "it is a side file (*.tag)", Both},  // none is there yet
+        {"models/ship.bounds", "it is a side file (*.bounds)", Both},
+        {"Ship.Bounds", "it is a side file (*.bounds)", Windows},  // letter case is ignored there
+        {"ship.tag. ", "it is a side file (*.tag)", Windows},
+        {"folder.html", "it is a folder", Both},
+        {"link.html", "it is a link", Posix},
+        {"dangling.html", "it is a link", Posix},
+        {"stdout.html", "it is a link", Posix},
+        {"fifo.html", "it is a FIFO or device", Posix},
+        {"null.html", "it is a FIFO or device", Posix},
+        {"NUL", "it is a FIFO or device", Windows},
+        {"CON", "it is a FIFO or device", Windows},
+        {"x\x1b[2J.bounds", "it is a side file (*.bounds)", Posix},
+    };
+    for (const Case& c : cases) {
+        if (c.where != Both && (c.where == Posix) != native) continue;
+        if (c.page == "null.html" && !device) continue;
+        SCOPED_TRACE(c.page);
+        const auto before = root.snapshot();
+        const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-o", c.page});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "sideview: will not write the page as " + quoted(c.page) + ": " + c.why + "\n" + kUsage + "\n");
+        EXPECT_EQ(root.snapshot(), before);
+    }
+
+    // A plain file is replaced whole, as before, and a link to it stays.
+    const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-o", "old.html"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote old.html: 1 model\n");
+    EXPECT_EQ(pageFaults(root.read("old.html")), std::vector<std::string>{});
+    if (native) {
+        EXPECT_TRUE(fs::is_symlink(root.file("link.html")));
+    }
+}
+
+// "-o -": the page goes to standard output, byte for byte the page that a
+// file gets, and nothing else goes there; no file is written. A full pipe
+// is waited for; one that nobody reads fails the run, on standard error.
+TEST(Sideview, WritesThePageToStandardOutput) {
+    TempFolder root, elsewhere;
+    // A page of more than one piece.
+    for (int i = 0; i < 12; ++i) root.write("cannon" + std::to_string(i) + ".md3", buildModel(sampleCannon()).bytes);
+    const std::string pagePath = elsewhere.file("page.html");
+    ASSERT_EQ(runTool("sideview", root.path(), Streams::Separate, {"-o", pagePath}).exitCode, 0);
+    const std::string page = elsewhere.read("page.html");
+    ASSERT_GT(page.size(), std::size_t{1} << 17);
+    const auto before = root.snapshot();
+
+    // Into a file, as a shell redirects it.
+    {
+        const int out = open(elsewhere.file("out.html").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t child = startSideview(root.path(), {"-o", "-"}, out, err);
+        close(out);
+        close(err);
+        EXPECT_EQ(finish(child), 0);
+        EXPECT_TRUE(elsewhere.read("out.html") == page) << "not the page, byte for byte";
+        EXPECT_EQ(elsewhere.read("err"), "");
+    }
+    // Through a pipe that is mostly full: a non-blocking one takes a piece at
+    // a time, and is waited for in between.
+    if (isNativeTool("sideview")) {
+        Pipe out;
+        fcntl(out.write, F_SETPIPE_SZ, 4096);
+        fcntl(out.write, F_SETFL, fcntl(out.write, F_GETFL) | O_NONBLOCK);
+        const int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t child = startSideview(root.path(), {"-o", "-"}, out.write, err);
+        close(err);
+        out.closeWrite();
+        const std::string text = readAll(out.read);
+        EXPECT_EQ(finish(child), 0);
+        EXPECT_TRUE(text == page) << "not the page, byte for byte: " << text.size() << " of " << page.size();
+        EXPECT_EQ(elsewhere.read("err"), "");
+    }
+    // Into a pipe that nobody reads.
+    {
+        Pipe out;
+        out.closeRead();
+        const int err = open(elsewhere.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t child = startSideview(root.path(), {"-o", "-"}, out.write, err);
+        close(err);
+        out.closeWrite();
+        EXPECT_EQ(finish(child), 2);
+        const std::string said = withoutCarriageReturns(elsewhere.read("err"));
+        const std::string start = "sideview: cannot write the page to standard output: ";
+        EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+        EXPECT_GT(said.size(), start.size() + 1) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
+    EXPECT_EQ(root.snapshot(), before);
+}
+
+// Whatever sideview cannot have, memory above all, ends the run with one
+// line on standard error that says which step failed, and exit status 2,
+// never an abort; the earlier page stays and no temporary file is left.
+// Under every limit on its address space, from one that barely lets it
+// start to one that lets it draw the model, a run writes the page or says
+// so. A model of two million vertices is read within less memory than it
+// takes to draw (the drawing numbers the vertices its edges join), so some
+// limits let the reading through and stop the drawing.
+TEST(Sideview, AnyLimitOnMemoryEndsInThePageOrOneLine) {
+    if (!isNativeTool("sideview") || runsUnderEmulator("sideview") || !canLimitAddressSpace()) {
+        GTEST_SKIP() << "the address space is limited for the native build alone";
+    }
+    ModelShape shape;
+    SurfaceShape mesh;
+    mesh.name = "mesh";
+    constexpr int kVertices = 2000000;
+    mesh.frames.resize(1);
+    for (int i = 0; i < kVertices; ++i) {
+        mesh.frames[0].push_back({static_cast<std::int16_t>(i % 1000), static_cast<std::int16_t>(i / 1000 % 1000),
+                                  static_cast<std::int16_t>(i / 1000000)});
+    }
+    mesh.texCoords.assign(kVertices, {0, 0});
+    for (int i = 0; i < 1000; ++i) mesh.triangles.push_back({i, i + 1, i + 2});
+    shape.surfaces = {mesh};
+    TempFolder root;
+    root.write("mesh.md3", buildModel(shape).bytes);
+    // A name that must be quoted in every line that names it.
+    const std::string page = "x\x1b[2Jy.html";
+    const std::string shownPage = "\"x\\033[2Jy.html\"";
+    const std::string earlier = "the earlier page";
+    int written = 0, outOfMemory = 0;
+    for (std::uint64_t mebibytes = 8; mebibytes <= 80; mebibytes += 2) {
+        SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+        root.write(page, earlier);
+        const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"-o", page}, mebibytes << 20);
+        ASSERT_TRUE(run.exited) << "ended by a signal";
+        if (run.exitCode == 0) {
+            ++written;
+            EXPECT_EQ(run.out, "wrote " + shownPage + ": 1 model\n");
+            EXPECT_EQ(pageFaults(root.read(page)), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(occurrences(run.err, "\n"), 1u) << run.err;
+            const bool named = run.err.rfind("sideview: cannot start: ", 0) == 0 ||
+                               run.err.rfind("sideview: cannot find the models: ", 0) == 0 ||
+                               run.err.rfind("sideview: cannot write " + shownPage + ": ", 0) == 0;
+            EXPECT_TRUE(named) << run.err;
+            if (run.err == "sideview: cannot write " + shownPage + ": not enough memory\n") ++outOfMemory;
+            EXPECT_EQ(root.read(page), earlier);
+        }
+        EXPECT_EQ(root.list(), (std::vector<std::string>{"mesh.md3", page}));
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(outOfMemory, 0);
 }
 
 // A page that cannot be written whole (the disk is full) leaves the earlier

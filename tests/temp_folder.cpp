@@ -68,7 +68,8 @@ std::vector<std::string> TempFolder::list() const {
 std::map<std::string, std::string> TempFolder::snapshot() const {
     std::map<std::string, std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
-        const std::string name = std::filesystem::relative(entry.path(), path_).string();
+        // Lexically: a link is an entry of its own name, wherever it leads.
+        const std::string name = entry.path().lexically_relative(path_).string();
         entries[name] = entry.is_symlink()        ? "<link>"
                         : entry.is_directory()    ? "<folder>"
                         : entry.is_regular_file() ? read(name)

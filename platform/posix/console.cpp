@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -13,20 +14,24 @@ namespace {
 // Hands all of `size` bytes to `fd`. A stream that takes part of them, is
 // full (a non-blocking pipe whose reader is slow) or is interrupted by a
 // signal is written to again until it has them all; any other refusal drops
-// the rest.
-void writeAll(int fd, const char* text, std::size_t size) {
+// the rest. Returns 0 when every byte was taken, else the error that refused
+// the rest (-1 when the system took no bytes and gave no error).
+int writeAll(int fd, const char* text, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(fd, text, size);
         if (put > 0) {
             text += put;
             size -= static_cast<std::size_t>(put);
-        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (put == 0) {
+            return -1;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd ready{fd, POLLOUT, 0};
-            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
-        } else if (!(put < 0 && errno == EINTR)) {
-            return;
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+        } else if (errno != EINTR) {
+            return errno;
         }
     }
+    return 0;
 }
 
 // One write for the text and its line end. Each thread keeps its buffer from
@@ -56,6 +61,13 @@ void prepareStandardStreams() {
 void printOut(const std::string& line) { printLine(STDOUT_FILENO, line); }
 
 void printErr(const std::string& line) { printLine(STDERR_FILENO, line); }
+
+bool writeOut(const void* bytes, std::size_t size, std::string& why) {
+    const int error = writeAll(STDOUT_FILENO, static_cast<const char*>(bytes), size);
+    if (error == 0) return true;
+    why = error < 0 ? "the system took no bytes" : std::strerror(error);
+    return false;
+}
 
 bool errIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/unicode.h"
+#include "platform/windows/system_reason.h"
 
 namespace platform {
 namespace {
@@ -65,6 +66,35 @@ void prepareStandardStreams() {}
 void printOut(const std::string& line) { printLine(stdout, line); }
 
 void printErr(const std::string& line) { printLine(stderr, line); }
+
+bool writeOut(const void* bytes, std::size_t size, std::string& why) {
+    // Straight to the handle, past the C library's text mode, which would
+    // turn every line end into CR LF; what the library still holds goes
+    // first.
+    std::fflush(stdout);
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        why = "there is no standard output";
+        return false;
+    }
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        // In pieces that a console window takes too.
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 15));
+        DWORD put = 0;
+        if (!WriteFile(handle, at, piece, &put, nullptr)) {
+            why = systemReason(GetLastError());
+            return false;
+        }
+        // A pipe in the old non-waiting mode takes nothing while it is full,
+        // and says so in no other way: it is offered the bytes again once
+        // its reader has had a moment.
+        if (put == 0) Sleep(1);
+        at += put;
+        size -= put;
+    }
+    return true;
+}
 
 bool errIsTerminal() {
     DWORD mode = 0;

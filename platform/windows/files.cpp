@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/system_reason.h"
 #include "platform/windows/wide_names.h"
 
 namespace platform {
@@ -17,7 +18,8 @@ OVERLAPPED at(std::int64_t position) {
     return where;
 }
 
-// The system's reason for the error `code`, as a user reads it.
+}  // namespace
+
 std::string systemReason(DWORD code) {
     if (code == ERROR_FILENAME_EXCED_RANGE) return "the path is too long";
     wchar_t* text = nullptr;
@@ -32,6 +34,23 @@ std::string systemReason(DWORD code) {
         reason.pop_back();
     }
     return reason.empty() ? "system error " + std::to_string(code) : reason;
+}
+
+namespace {
+
+// True when `name` names a device (NUL, CON, COM1, and on some systems
+// "nul.html" too) rather than an entry of a folder: the full path that the
+// system makes of it lies in the device namespace ("\\.\NUL"), and is no
+// path on a volume there ("\\.\C:\page.html").
+bool isDeviceName(const std::wstring& name) {
+    const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(name.c_str(), needed, &full[0], nullptr);
+    if (length == 0 || length >= needed) return false;
+    full.resize(length);
+    if (full.compare(0, 4, L"\\\\.\\") != 0) return false;
+    return !(full.size() >= 7 && full[5] == L':' && full[6] == L'\\');
 }
 
 // True for the errors of a rename whose target another process holds open
@@ -173,6 +192,7 @@ bool OutputFile::createTemporary() {
 PathKind pathKind(const std::string& path) {
     std::wstring name;
     if (!wideName(path, name)) return PathKind::Nothing;  // no entry can have that name
+    if (isDeviceName(name)) return PathKind::Device;
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();

@@ -6,11 +6,11 @@
 // files as the tools would.
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "md3tools/version.h"
@@ -18,24 +18,14 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/quoted_name.h"
-#include "platform/side_file_output.h"
-#include "sidecheck/json_lines.h"
+#include "sidecheck/reports.h"
 #include "tree/command_line.h"
 #include "tree/path_list.h"
+#include "tree/pipeline.h"
 #include "tree/progress.h"
-#include "tree/side_check.h"
 #include "tree/tree_walk.h"
 
 namespace {
-
-// Exit statuses.
-constexpr int kCurrent = 0;
-constexpr int kProblems = 1;
-constexpr int kCannotCheck = 2;
-
-// The version of the JSON report's objects and fields (docs/JSON-REPORT.md),
-// in every summary and error object.
-constexpr std::size_t kJsonSchema = 1;
 
 // How many models the threads may read ahead of the report, per job and in
 // all: enough to keep them busy across folders of a few models, while what
@@ -144,117 +134,6 @@ const char* const kHelp[] = {
     "     --files-from), or the run cannot go on (no memory left for a model)",
 };
 
-// The report, in lines for people or in JSON Lines, printed as it comes.
-// A failure that ends the run is said on standard error and, in JSON, as an
-// object of its own, so that a consumer of the report never reads an empty
-// one as a clean check.
-class Report {
-public:
-    explicit Report(bool json) : json_(json) {}
-    // Once the arguments are read: the form they ask for.
-    void takeForm(bool json, bool quiet) {
-        json_ = json;
-        quiet_ = quiet;
-    }
-
-    void finding(const tree::Finding& finding) {
-        if (quiet_ && !finding.problem) return;
-        if (!json_) {
-            platform::printOut(finding.line);
-            return;
-        }
-        sidecheck::JsonObject object;
-        object.string("type", finding.problem ? tree::problemWord(finding.kind) : "ok");
-        if (!finding.model.empty()) object.path("model", finding.model);
-        if (!finding.models.empty()) object.paths("models", finding.models);
-        if (!finding.sideFile.empty()) object.path("side_file", finding.sideFile);
-        if (!finding.file.empty()) object.path("file", finding.file);
-        if (!finding.tool.empty()) object.string("tool", finding.tool);
-        if (!finding.words.empty()) object.string("words", finding.words);
-        if (!finding.reason.empty()) object.string("reason", finding.reason);
-        platform::printOut(object.text());
-    }
-    void wrote(const std::string& path, const std::string& model, const char* tool) {
-        ++wrote_;
-        if (json_) {
-            platform::printOut(sidecheck::JsonObject()
-                                   .string("type", "wrote")
-                                   .path("model", model)
-                                   .path("side_file", path)
-                                   .string("tool", tool)
-                                   .text());
-        } else {
-            platform::printOut("wrote " + platform::quotedName(path));
-        }
-    }
-    // The summary, and the exit status it gives.
-    int summary(const tree::Tally& tally) {
-        const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
-        if (!json_) {
-            platform::printOut(tree::summaryLine(tally));
-            return status;
-        }
-        sidecheck::JsonObject problems;
-        for (std::size_t kind = 0; kind < tree::kProblemKinds; ++kind) {
-            problems.number(tree::problemWord(static_cast<tree::Problem>(kind)), tally.problems[kind]);
-        }
-        platform::printOut(sidecheck::JsonObject()
-                               .string("type", "summary")
-                               .number("schema", kJsonSchema)
-                               .number("exit_status", static_cast<std::size_t>(status))
-                               .number("folders", tally.folders)
-                               .number("models", tally.models)
-                               .number("current", tally.current)
-                               .number("with_problems", tally.models - tally.current)
-                               .object("problems", problems)
-                               .number("wrote", wrote_)
-                               .text());
-        return status;
-    }
-    // The run cannot go on: `message` on standard error (after "sidecheck: "),
-    // and the usage line when the arguments are wrong; in JSON an error
-    // object with the path it is about (when `path` is given) and the reason.
-    int failure(const std::string& message, const std::string* path = nullptr, const std::string& reason = "",
-                bool usage = false) {
-        platform::printErr("sidecheck: " + message);
-        if (usage) platform::printErr(kUsage);
-        if (json_) {
-            sidecheck::JsonObject object;
-            object.string("type", "error")
-                .number("schema", kJsonSchema)
-                .number("exit_status", static_cast<std::size_t>(kCannotCheck));
-            if (path != nullptr) object.path("path", *path);
-            object.string("reason", reason.empty() ? message : reason).string("message", "sidecheck: " + message);
-            platform::printOut(object.text());
-        }
-        return kCannotCheck;
-    }
-
-private:
-    bool json_;
-    bool quiet_ = false;
-    std::size_t wrote_ = 0;
-};
-
-// Makes the model's missing and stale side files as the tool would, and
-// takes each one written for current. A model that the tool refuses gets
-// nothing: the game has no use for what the tool would leave.
-void mend(tree::ModelCheck& model, Report& report, tree::Progress& progress) {
-    for (const auto& [tool, side, outcome] : {std::make_tuple("extentgen", &model.boundsFile, &model.bounds),
-                                              std::make_tuple("attachgen", &model.tagFile, &model.tag)}) {
-        const bool outOfDate = side->state == tree::SideState::Missing || side->state == tree::SideState::Stale;
-        if (!outOfDate || outcome->refused()) continue;
-        progress.hide();
-        std::string failure;
-        if (platform::writeSideFile(side->path, outcome->bytes, &failure) == platform::SideFileWrite::Written) {
-            side->state = tree::SideState::Current;
-            report.wrote(side->path, model.path, tool);
-        } else {
-            platform::printErr("sidecheck: cannot write " + platform::quotedName(side->path) + ": " + failure);
-        }
-    }
-}
-
 // True when `--json` is among the arguments as an option, so that even an
 // error in the others is reported in JSON.
 bool asksForJson(const std::vector<std::string>& arguments) {
@@ -264,13 +143,20 @@ bool asksForJson(const std::vector<std::string>& arguments) {
     return false;
 }
 
+// The arguments are wrong: the failure, then the usage line.
+int usageError(sidecheck::Report& report, const std::string& message) {
+    report.failure({message, false, "", ""});
+    platform::printErr(kUsage);
+    return sidecheck::kCannotCheck;
+}
+
 // The run, once the arguments are read.
-int check(tree::CommandLine& line, Report& report) {
+int check(tree::CommandLine& line, sidecheck::Report& report) {
     std::vector<std::string> paths = line.paths;
     const bool recursive = line.recursive;
     const bool updating = line.own.count("--update") != 0;
     const bool listed = line.own.count("--files-from") != 0;
-    if (line.own.count("-0") != 0 && !listed) return report.failure("-0 goes with --files-from", nullptr, "", true);
+    if (line.own.count("-0") != 0 && !listed) return usageError(report, "-0 goes with --files-from");
     if (listed) {
         // The list is read as it comes; a path listed again adds nothing, so
         // what is held grows with the distinct paths alone.
@@ -281,46 +167,44 @@ int check(tree::CommandLine& line, Report& report) {
         if (list.open(from, line.own.count("-0") != 0)) {
             while (list.next(path)) listedPaths.insert(path);
         }
-        if (!list.error().empty()) return report.failure(list.error(), &from, list.error());
+        if (!list.error().empty()) return report.failure({list.error(), true, from, list.error()});
         paths.assign(listedPaths.begin(), listedPaths.end());
     }
     std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     if (line.own.count("-j") != 0) {
         const std::string& given = line.own["-j"];
         if (given.size() > 4 || given.find_first_not_of("0123456789") != std::string::npos || std::stoi(given) < 1) {
-            return report.failure("-j needs a number from 1 to 9999, not " + platform::quotedName(given), nullptr, "",
-                                  true);
+            return usageError(report, "-j needs a number from 1 to 9999, not " + platform::quotedName(given));
         }
         jobs = static_cast<std::size_t>(std::stoi(given));
     }
     tree::Shard shard;
     if (line.own.count("--shard") != 0 && !tree::readShard(line.own["--shard"], shard)) {
-        return report.failure(
-            "--shard needs K/N, part K of N (1 <= K <= N <= 999999), not " + platform::quotedName(line.own["--shard"]),
-            nullptr, "", true);
+        return usageError(report, "--shard needs K/N, part K of N (1 <= K <= N <= 999999), not " +
+                                      platform::quotedName(line.own["--shard"]));
     }
-    // As many threads as the system gives, up to those asked for.
-    tree::CheckPool pool(jobs);
 
     // Each folder is checked and reported as soon as it is listed, the
     // pool's threads reading the models of the next folders meanwhile: nothing
     // is kept for the whole tree but the counts. A folder that cannot be
     // listed ends the run after the lines of those before it, without a
     // summary.
-    tree::Tally tally;
+    tree::CheckOptions options;
+    options.threads = jobs;
+    options.ahead.models = std::min<std::size_t>(kReadAheadPerJob * jobs, kReadAheadMost);
+    options.mend = updating;
     tree::Walk found;
+    tree::Tally tally;
     {
         tree::Progress progress(updating ? "sidecheck: checked and updated" : "sidecheck: checked", 0);
-        tree::ModelReport mendModel = nullptr;
-        if (updating) mendModel = [&](tree::ModelCheck& model) { mend(model, report, progress); };
-        tree::FolderChecks checks(
-            pool, std::min<std::size_t>(kReadAheadPerJob * pool.threads(), kReadAheadMost),
-            [&progress](tree::ModelCheck&) { progress.step(); }, mendModel,
-            [&](const tree::FolderCheck& check) {
-                progress.hide();
-                for (const tree::Finding& finding : check.findings) report.finding(finding);
-                tally.add(check);
-            });
+        // The report draws the progress line while it lives, whatever ends
+        // the run.
+        struct Shown {
+            sidecheck::Report& report;
+            ~Shown() { report.showProgress(nullptr); }
+        } shown{report};
+        report.showProgress(&progress);
+        tree::FolderChecks checks(options, report);
         // A shard checks its own folders; the walk lists them all, to find
         // the folders below and to tell whether the tree holds any model.
         found.onFolder = [&checks, &shard](tree::ModelFolder& folder) {
@@ -330,12 +214,11 @@ int check(tree::CommandLine& line, Report& report) {
         // hold no model, is no work, not an error.
         if (!listed || !paths.empty()) tree::walkTree(paths, recursive, true, found);
         checks.finish();
-    }
-    if (!found.failedPath.empty()) {
-        return report.failure(tree::walkProblem(found, paths, recursive), &found.failedPath, found.failure);
+        tally = checks.tally();
     }
     const std::string problem = tree::walkProblem(found, paths, recursive);
-    if (!listed && !problem.empty()) return report.failure(problem);
+    if (!found.failedPath.empty()) return report.failure({problem, true, found.failedPath, found.failure});
+    if (!listed && !problem.empty()) return report.failure({problem, false, "", ""});
     return report.summary(tally);
 }
 
@@ -344,7 +227,8 @@ int check(tree::CommandLine& line, Report& report) {
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
-    Report report(asksForJson(arguments));
+    const sidecheck::Lines console{platform::printOut, platform::printErr};
+    std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(asksForJson(arguments), false, console);
     // Whatever fails on the way (no memory left, a thread the system
     // refuses) ends the run with a line that says so and exit status 2: no
     // abort, and never a summary that could pass for a clean check.
@@ -355,25 +239,25 @@ int main(int argc, char** argv) {
                                                       {{"--json"}, ""},       {{"--files-from"}, "a file name"},
                                                       {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"},
                                                       {{"--shard"}, "K/N"}};
-        if (!tree::readCommandLine(arguments, options, line, error)) return report.failure(error, nullptr, "", true);
-        report.takeForm(line.own.count("--json") != 0, line.own.count("-q") != 0);
+        if (!tree::readCommandLine(arguments, options, line, error)) return usageError(*report, error);
         if (line.help) {
             for (const char* text : kHelp) platform::printOut(text);
-            return kCurrent;
+            return sidecheck::kCurrent;
         }
         if (line.version) {
             platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
-            return kCurrent;
+            return sidecheck::kCurrent;
         }
-        return check(line, report);
+        report = sidecheck::makeReport(line.own.count("--json") != 0, line.own.count("-q") != 0, console);
+        return check(line, *report);
     } catch (const tree::CheckFailed& failed) {
-        return report.failure("cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, &failed.path,
-                              failed.reason);
+        return report->failure({"cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, true,
+                                failed.path, failed.reason});
     } catch (const std::bad_alloc&) {
-        return report.failure("not enough memory to go on");
+        return report->failure({"not enough memory to go on", false, "", ""});
     } catch (const std::exception& e) {
-        return report.failure(std::string("cannot go on: ") + e.what());
+        return report->failure({std::string("cannot go on: ") + e.what(), false, "", ""});
     } catch (...) {
-        return report.failure("cannot go on");
+        return report->failure({"cannot go on", false, "", ""});
     }
 }

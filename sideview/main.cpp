@@ -4,25 +4,24 @@
 // them and worked out by the tools' own code; each is read once, and the
 // page is the only file written, replaced whole as a side file is. One
 // thread reads the models while another draws those read before.
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "md3/model.h"
 #include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/quoted_name.h"
-#include "sidefile/records.h"
-#include "sideview/handover.h"
 #include "sideview/page.h"
 #include "tree/command_line.h"
+#include "tree/pipeline.h"
 #include "tree/progress.h"
-#include "tree/side_check.h"
 #include "tree/tree_walk.h"
 
 namespace {
@@ -192,25 +191,31 @@ private:
     std::string failure_;
 };
 
-// Checked models, with the bounds tool's model of each, on their way to the
-// page.
-using Batch = std::vector<tree::ModelCheck>;
+// How far the check may read ahead of the page: the models it holds are
+// drawn in order, so a few suffice to keep the threads that read busy, and
+// what they hold stays small (a large model is held alone).
+constexpr tree::ReadAhead kReadAhead{64, 16 << 20};
 
-// The memory a loaded model holds, about.
-std::size_t heldBy(const md3::Model& model) {
-    std::size_t bytes = model.tags.size() * sizeof(md3::Md3Tag);
-    for (const md3::ModelObject& object : model.objects) {
-        bytes += object.vertices.size() * sizeof(md3::Vector3) + object.triangles.size() * sizeof(md3::Md3Triangle);
+// The page as a sink of the check: each model's section as the check hands
+// it over, with the bounds tool's model of it, and every finding kept for
+// the list of problems that ends the page.
+class PageSink final : public tree::Sink {
+public:
+    PageSink(sideview::Page& html, PageOutput& out, tree::Progress& progress)
+        : html_(html), out_(out), progress_(progress) {}
+    void model(const tree::ModelCheck& check) override {
+        progress_.step();
+        out_.write(html_.model(check));
     }
-    return bytes;
-}
+    void finding(const tree::Finding& finding) override { findings.push_back(finding); }
 
-// A batch is handed over once it holds this many models or bytes.
-constexpr std::size_t kBatchModels = 32;
-constexpr std::size_t kBatchBytes = 4 << 20;
-// After a model that holds more than this, the next is read only once it is
-// drawn: a large model is never held beside another.
-constexpr std::size_t kLargeModel = 16 << 20;
+    std::vector<tree::Finding> findings;
+
+private:
+    sideview::Page& html_;
+    PageOutput& out_;
+    tree::Progress& progress_;
+};
 
 // Writes the page. `doing` says, for the line that reports an exception,
 // what sideview was doing when it came ("cannot write preview.html").
@@ -245,7 +250,9 @@ int run(int argc, char** argv, std::string& doing) {
     }
 
     doing = "cannot find the models";
-    const tree::Walk found = tree::walkTree(paths, recursive);
+    // The whole walk first: the page's heading counts the models and folders
+    // before their sections.
+    tree::Walk found = tree::walkTree(paths, recursive);
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!problem.empty()) return fail(problem);
     const std::size_t models = tree::modelCount(found);
@@ -257,39 +264,22 @@ int run(int argc, char** argv, std::string& doing) {
 
     doing = cannotWrite;
     if (!out.open()) return fail(cannotWrite + ": " + out.failure());
+    tree::Progress progress("sideview: read", models);
     sideview::Page html;
     out.write(html.begin(paths, recursive, found.folders.size(), models));
-    // Every folder's findings, for the page's list of problems.
-    std::vector<tree::Finding> findings;
-    // This thread reads and checks the models; another draws them and
-    // writes their sections, in the same order.
-    sideview::readAndDraw<Batch>(
-        [&](sideview::Handover<Batch>& handover) {
-            tree::Progress progress("sideview: read", models);
-            Batch batch;
-            std::size_t batchBytes = 0;
-            for (const tree::ModelFolder& folder : found.folders) {
-                const auto onModel = [&](tree::ModelCheck& check) {
-                    progress.step();
-                    const std::size_t bytes = heldBy(check.model);
-                    const bool large = bytes > kLargeModel;
-                    batchBytes += bytes;
-                    batch.push_back(std::move(check));
-                    if (large || batch.size() >= kBatchModels || batchBytes >= kBatchBytes) {
-                        handover.give(std::move(batch));
-                        batch.clear();
-                        batchBytes = 0;
-                        if (large) handover.waitUntilDrawn();
-                    }
-                };
-                tree::FolderCheck checked = tree::checkFolder(folder, onModel, true);
-                for (tree::Finding& finding : checked.findings) findings.push_back(std::move(finding));
-            }
-            handover.give(std::move(batch));
-        },
-        [&html, &out](const Batch& batch) {
-            for (const tree::ModelCheck& check : batch) out.write(html.model(check));
-        });
+    // The models are read ahead on the pool's threads while this one draws
+    // them, in order.
+    tree::CheckOptions options;
+    options.threads = std::max(2u, std::thread::hardware_concurrency());
+    options.ahead = kReadAhead;
+    options.keepModels = true;
+    PageSink sink(html, out, progress);
+    {
+        tree::FolderChecks checks(options, sink);
+        for (tree::ModelFolder& folder : found.folders) checks.add(folder);
+        checks.finish();
+    }
+    const std::vector<tree::Finding>& findings = sink.findings;
     out.write(html.end(findings));
     if (!out.close()) return fail(cannotWrite + ": " + out.failure());
     // On standard output the page is all there is.

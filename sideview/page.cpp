@@ -640,13 +640,14 @@ struct SideRecords {
 
 SideRecords readBack(const tree::ModelCheck& check) {
     SideRecords records;
-    if (!check.bounds.refused()) {
+    if (!check.bounds.outcome.refused()) {
         records.haveBounds =
-            sidefile::readBoundsFile(check.bounds.bytes.data(), check.bounds.bytes.size(), records.bounds,
-                                     &records.boundsProblem) == sidefile::ReadError::None;
+            sidefile::readBoundsFile(check.bounds.outcome.bytes.data(), check.bounds.outcome.bytes.size(),
+                                     records.bounds, &records.boundsProblem) == sidefile::ReadError::None;
     }
-    records.haveTagFile = !check.tag.refused() && sidefile::readTagFile(check.tag.bytes.data(), check.tag.bytes.size(),
-                                                                        records.tagFile) == sidefile::ReadError::None;
+    records.haveTagFile = !check.tag.outcome.refused() &&
+                          sidefile::readTagFile(check.tag.outcome.bytes.data(), check.tag.outcome.bytes.size(),
+                                                records.tagFile) == sidefile::ReadError::None;
     return records;
 }
 
@@ -656,17 +657,16 @@ bool appendSideStates(std::string& out, std::string& marks, const tree::ModelChe
                       const std::string& boundsName, const std::string& tagName) {
     bool any = false;
     out += "<ul class=\"sf\">";
-    for (const auto& [side, outcome, sideName, tool] :
-         {std::make_tuple(&check.boundsFile, &check.bounds, &boundsName, "extentgen"),
-          std::make_tuple(&check.tagFile, &check.tag, &tagName, "attachgen")}) {
+    for (const auto& [tool, sideName] :
+         {std::make_pair(&check.bounds, &boundsName), std::make_pair(&check.tag, &tagName)}) {
         bool problem = false;
-        const std::string state = sideStateText(*side, *outcome, tool, problem);
+        const std::string state = sideStateText(tool->side, tool->outcome, tool->tool->name, problem);
         out += problem ? "<li class=\"bad\">" : "<li class=\"ok\">";
         out += "<span class=\"n\">" + pageText(*sideName) + "</span>: " + pageText(state) + "</li>";
         if (problem) {
             any = true;
             marks += " <span class=\"bad\"><span class=\"n\">" + pageText(*sideName) + "</span> " +
-                     tree::problemWord(tree::problemOf(side->state)) + "</span>";
+                     tree::problemWord(tree::problemOf(tool->side.state)) + "</span>";
         }
     }
     out += "</ul>";
@@ -677,16 +677,16 @@ bool appendSideStates(std::string& out, std::string& marks, const tree::ModelChe
 // for the sheet. True when one does.
 bool appendRefusals(std::string& out, std::string& marks, const tree::ModelCheck& check) {
     std::string refusedBy;
-    for (const auto& [outcome, tool] :
-         {std::make_pair(&check.bounds, "extentgen"), std::make_pair(&check.tag, "attachgen")}) {
-        if (!outcome->refused()) continue;
+    for (const tree::ToolCheck* tool : check.tools()) {
+        const sidefile::Outcome& outcome = tool->outcome;
+        if (!outcome.refused()) continue;
         out += "<p class=\"bad\">";
-        out += tool;
+        out += tool->tool->name;
         out += " refuses this model: <span class=\"n\">" +
-               pageText(outcome->refusal.with(platform::quotedName(check.name))) + "</span>";
-        if (!outcome->reason.empty()) out += ": " + pageText(outcome->reason);
+               pageText(outcome.refusal.with(platform::quotedName(check.name))) + "</span>";
+        if (!outcome.reason.empty()) out += ": " + pageText(outcome.reason);
         out += "</p>";
-        refusedBy += refusedBy.empty() ? tool : std::string(" and ") + tool;
+        refusedBy += refusedBy.empty() ? tool->tool->name : std::string(" and ") + tool->tool->name;
     }
     if (refusedBy.empty()) return false;
     marks = std::string(" <span class=\"bad\">") + tree::problemWord(tree::Problem::Refused) + " by " + refusedBy +
@@ -808,7 +808,7 @@ std::string Page::model(const tree::ModelCheck& check) {
     outOfDate_ += outOfDate;
 
     const SideRecords records = readBack(check);
-    if (!check.bounds.refused() && !records.haveBounds) {
+    if (!check.bounds.outcome.refused() && !records.haveBounds) {
         out += "<p class=\"bad\">The bounds file cannot be read: " + pageText(records.boundsProblem) + "</p>";
     }
     const std::vector<md3::Md3Tag>* tagRecords = nullptr;
@@ -847,9 +847,9 @@ std::string Page::problems(const std::vector<tree::Finding>& findings) const {
         if (section != sectionOf_.end()) {
             items += "<a href=\"#m";
             appendInt(items, static_cast<long long>(section->second));
-            items += "\">" + pageText(finding.line) + "</a>";
+            items += "\">" + pageText(tree::lineOf(finding)) + "</a>";
         } else {
-            items += pageText(finding.line);
+            items += pageText(tree::lineOf(finding));
         }
         items += "</li>\n";
     }

@@ -28,7 +28,7 @@
 
 #include "md3/model.h"
 #include "sideview/wireframe.h"
-#include "tree/side_check.h"
+#include "tree/model_check.h"
 
 namespace sideview {
 

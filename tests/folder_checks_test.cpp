@@ -1,11 +1,9 @@
 // Checking folders on a pool of threads, read ahead of their report: the
-// findings come out as one thread gives them, folder by folder in the order
-// added, however far ahead the threads read; and a check that throws is
-// thrown to whoever waits for it.
+// models and findings come out as one thread gives them, folder by folder in
+// the order added, however far ahead the threads may read and however little
+// they may hold.
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,7 @@
 
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
-#include "tree/side_check.h"
+#include "tree/pipeline.h"
 #include "tree/tree_walk.h"
 
 namespace md3test {
@@ -34,63 +32,64 @@ void plantFolders(const TempFolder& root) {
     }
 }
 
-// The report's lines of every folder of `root`, checked with `threads`
-// threads reading at most `ahead` models ahead (one thread: as checkFolder
-// gives them, folder by folder).
-std::vector<std::string> reportOf(const TempFolder& root, std::size_t threads, std::size_t ahead) {
-    std::vector<std::string> lines;
-    tree::CheckPool pool(threads);
-    std::size_t models = 0;
-    tree::FolderChecks checks(
-        pool, ahead, [&models](tree::ModelCheck&) { ++models; }, nullptr,
-        [&lines](const tree::FolderCheck& check) {
-            for (const tree::Finding& finding : check.findings) lines.push_back(finding.line);
-            lines.push_back("-- " + std::to_string(check.models) + " models");
-        });
+// What a check hands its sink, in order: each model's check, what --update
+// wrote, and the findings in sidecheck's words.
+class Recorder final : public tree::Sink {
+public:
+    std::vector<std::string> events;
+    void wrote(const tree::ModelCheck&, const tree::ToolCheck& side) override {
+        events.push_back("wrote " + side.side.path);
+    }
+    void model(const tree::ModelCheck& check) override {
+        events.push_back("model " + check.path + (check.model.objects.empty() ? "" : " (kept)"));
+    }
+    void finding(const tree::Finding& finding) override { events.push_back(tree::lineOf(finding)); }
+};
+
+// Everything handed to the sink for every folder of `root`, checked with
+// `threads` threads reading at most `ahead` ahead.
+std::vector<std::string> reportOf(const TempFolder& root, std::size_t threads, tree::ReadAhead ahead,
+                                  bool keepModels = false) {
+    Recorder sink;
+    tree::CheckOptions options;
+    options.threads = threads;
+    options.ahead = ahead;
+    options.keepModels = keepModels;
+    tree::FolderChecks checks(options, sink);
     tree::Walk walk;
     walk.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
     tree::walkTree({root.path()}, true, false, walk);
     checks.finish();
-    EXPECT_EQ(models, 21u);
-    return lines;
+    EXPECT_EQ(checks.tally().models, 21u);
+    EXPECT_EQ(checks.tally().folders, 4u);
+    return sink.events;
 }
 
 TEST(FolderChecks, ReportIsTheSameHoweverFarAheadTheThreadsRead) {
     TempFolder root;
     plantFolders(root);
-    const std::vector<std::string> one = reportOf(root, 1, 0);
-    ASSERT_EQ(std::count(one.begin(), one.end(), "-- 7 models"), 3) << "the folders were not all reported";
+    const std::vector<std::string> one = reportOf(root, 1, {});
+    ASSERT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& e) { return e.rfind("model ", 0) == 0; }),
+              21);
     for (std::size_t threads : {2, 4}) {
-        for (std::size_t ahead : {0, 1, 7, 1000}) {
-            SCOPED_TRACE("threads " + std::to_string(threads) + ", ahead " + std::to_string(ahead));
+        for (const tree::ReadAhead ahead :
+             {tree::ReadAhead{0, 0}, tree::ReadAhead{1, 1}, tree::ReadAhead{7, 4096}, tree::ReadAhead{1000, 1 << 30}}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", ahead " + std::to_string(ahead.models) +
+                         " models, " + std::to_string(ahead.bytes) + " bytes");
             EXPECT_EQ(reportOf(root, threads, ahead), one);
         }
     }
-}
-
-TEST(CheckPool, EveryCallIsMadeOnceAndAFailureReachesTheWaiter) {
-    tree::CheckPool pool(3);
-    std::vector<std::atomic<int>> calls(1000);
-    const auto first = pool.start(calls.size(), [&calls](std::size_t i) { ++calls[i]; });
-    const auto failing = pool.start(10, [](std::size_t i) {
-        if (i == 7) throw std::runtime_error("model 7");
-    });
-    EXPECT_THROW(
-        {
-            try {
-                pool.wait(failing);
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "model 7");
-                throw;
-            }
-        },
-        std::runtime_error);
-    pool.wait(first);
-    for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i], 1) << i;
-    // The pool still works after a failure.
-    std::atomic<int> after{0};
-    pool.run(5, [&after](std::size_t) { ++after; });
-    EXPECT_EQ(after, 5);
+    // A sink that draws the models gets each with its model, in the same
+    // order, however little may be held ahead.
+    std::vector<std::string> kept = reportOf(root, 3, {1000, 1}, true);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                            [](const std::string& e) { return e.find(" (kept)") != std::string::npos; }),
+              18);  // all but the empty models
+    for (std::string& event : kept) {
+        const std::size_t mark = event.find(" (kept)");
+        if (mark != std::string::npos) event.erase(mark);
+    }
+    EXPECT_EQ(kept, one);
 }
 
 }  // namespace

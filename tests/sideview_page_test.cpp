@@ -24,7 +24,7 @@
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
-#include "tree/side_check.h"
+#include "tree/model_check.h"
 
 namespace md3test {
 namespace {
@@ -150,17 +150,11 @@ TEST(SideviewViews, EachViewLooksFromItsSide) {
     }
 }
 
-// The check of the model `name` in `folder`, and the bounds tool's model of
-// it, as sidecheck hands them over.
-// The check of one model, with the bounds tool's model of it.
+// The check of the model `name` in `folder`, with the bounds tool's model of
+// it, as the check hands it to the page.
 tree::ModelCheck checkOne(const std::string& folder, const std::string& name) {
-    tree::ModelFolder one;
-    one.path = folder;
-    one.models = {name};
-    tree::ModelCheck check;
-    tree::checkFolder(
-        one, [&](tree::ModelCheck& c) { check = std::move(c); }, true);
-    return check;
+    tree::ModelReader reader;
+    return tree::checkModel(folder, name, reader, true);
 }
 
 // The bounds tool's model of a built one.
@@ -345,12 +339,13 @@ TEST(SideviewPage, EveryModelOfTheCatalogueGivesASoundSection) {
     ASSERT_EQ(sections.size(), models.size());
     for (const Section& section : sections) {
         SCOPED_TRACE(section.name);
-        const bool taken = section.check.bounds.refusal.empty();
+        const bool taken = section.check.bounds.outcome.refusal.empty();
         EXPECT_EQ(occurrences(section.html, "<svg class=\"v\""), taken ? 3u : 0u);
-        EXPECT_EQ(occurrences(section.html, "extentgen refuses this model: <span class=\"n\">" +
-                                                sideview::pageText(section.check.bounds.refusal.with(section.name)) +
-                                                "</span>"),
-                  taken ? 0u : 1u);
+        EXPECT_EQ(
+            occurrences(section.html, "extentgen refuses this model: <span class=\"n\">" +
+                                          sideview::pageText(section.check.bounds.outcome.refusal.with(section.name)) +
+                                          "</span>"),
+            taken ? 0u : 1u);
         EXPECT_LE(section.html.size(), 200u << 10);
     }
 }

@@ -1,0 +1,121 @@
+#include "sidecheck/reports.h"
+
+#include "platform/quoted_name.h"
+#include "sidecheck/json_lines.h"
+
+namespace sidecheck {
+namespace {
+
+class TextReport final : public Report {
+public:
+    using Report::Report;
+
+private:
+    std::string findingText(const tree::Finding& finding) override { return tree::lineOf(finding); }
+    std::string wroteText(const tree::ModelCheck&, const tree::ToolCheck& side) override {
+        return "wrote " + platform::quotedName(side.side.path);
+    }
+    std::string summaryText(const tree::Tally& tally, int) override { return tree::summaryLine(tally); }
+    std::string failureText(const Failure&) override { return std::string(); }
+};
+
+class JsonReport final : public Report {
+public:
+    using Report::Report;
+
+private:
+    std::string findingText(const tree::Finding& finding) override {
+        JsonObject object;
+        object.string("type", finding.problem ? tree::problemWord(finding.kind) : "ok");
+        if (!finding.model.empty()) object.path("model", finding.model);
+        if (!finding.models.empty()) object.paths("models", finding.models);
+        if (!finding.sideFile.empty()) object.path("side_file", finding.sideFile);
+        if (!finding.file.empty()) object.path("file", finding.file);
+        if (finding.tool != nullptr) object.string("tool", finding.tool->name);
+        if (!finding.words.empty()) object.string("words", tree::wordsOf(finding));
+        if (!finding.reason.empty()) object.string("reason", finding.reason);
+        return object.text();
+    }
+    std::string wroteText(const tree::ModelCheck& model, const tree::ToolCheck& side) override {
+        return JsonObject()
+            .string("type", "wrote")
+            .path("model", model.path)
+            .path("side_file", side.side.path)
+            .string("tool", side.tool->name)
+            .text();
+    }
+    std::string summaryText(const tree::Tally& tally, int status) override {
+        JsonObject problems;
+        for (const tree::ProblemKind& kind : tree::kProblems) {
+            problems.number(kind.word, tally.problems[static_cast<std::size_t>(kind.problem)]);
+        }
+        return JsonObject()
+            .string("type", "summary")
+            .number("schema", kJsonSchema)
+            .number("exit_status", static_cast<std::size_t>(status))
+            .number("folders", tally.folders)
+            .number("models", tally.models)
+            .number("current", tally.current)
+            .number("with_problems", tally.models - tally.current)
+            .object("problems", problems)
+            .number("wrote", written())
+            .text();
+    }
+    std::string failureText(const Failure& failure) override {
+        JsonObject object;
+        object.string("type", "error")
+            .number("schema", kJsonSchema)
+            .number("exit_status", static_cast<std::size_t>(kCannotCheck));
+        if (failure.hasPath) object.path("path", failure.path);
+        object.string("reason", failure.reason.empty() ? failure.message : failure.reason)
+            .string("message", "sidecheck: " + failure.message);
+        return object.text();
+    }
+};
+
+}  // namespace
+
+void Report::out(const std::string& line) {
+    if (progress_ != nullptr) progress_->hide();
+    lines_.out(line);
+}
+
+void Report::wrote(const tree::ModelCheck& model, const tree::ToolCheck& side) {
+    ++wrote_;
+    out(wroteText(model, side));
+}
+
+void Report::notWritten(const tree::ModelCheck&, const tree::ToolCheck& side, const std::string& why) {
+    if (progress_ != nullptr) progress_->hide();
+    lines_.err("sidecheck: cannot write " + platform::quotedName(side.side.path) + ": " + why);
+}
+
+void Report::model(const tree::ModelCheck&) {
+    if (progress_ != nullptr) progress_->step();
+}
+
+void Report::finding(const tree::Finding& finding) {
+    if (quiet_ && !finding.problem) return;
+    out(findingText(finding));
+}
+
+int Report::summary(const tree::Tally& tally) {
+    const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
+    out(summaryText(tally, status));
+    return status;
+}
+
+int Report::failure(const Failure& failure) {
+    if (progress_ != nullptr) progress_->hide();
+    lines_.err("sidecheck: " + failure.message);
+    const std::string text = failureText(failure);
+    if (!text.empty()) lines_.out(text);
+    return kCannotCheck;
+}
+
+std::unique_ptr<Report> makeReport(bool json, bool quiet, Lines lines) {
+    if (json) return std::make_unique<JsonReport>(std::move(lines), quiet);
+    return std::make_unique<TextReport>(std::move(lines), quiet);
+}
+
+}  // namespace sidecheck

@@ -1,0 +1,88 @@
+// Where the side files of one model stand: each tool's outcome for the model,
+// worked out by the tools' own code reading no more of it than the tools do,
+// compared with what lies at each side file's name. Nothing is written here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "md3/md3_loader.h"
+#include "md3/model.h"
+#include "platform/file_source.h"
+#include "sidefile/outcome.h"
+#include "tree/findings.h"
+
+namespace tree {
+
+// Thrown when a model cannot be checked at all (there is not the memory to
+// work out what the tools would make of it): nothing true can be said of its
+// side files, so the check of the whole cannot go on.
+struct CheckFailed : std::runtime_error {
+    CheckFailed(std::string modelPath, std::string why)
+        : std::runtime_error(why), path(std::move(modelPath)), reason(std::move(why)) {}
+    std::string path;
+    std::string reason;
+};
+
+// Where one side file of a model stands.
+enum class SideState {
+    Current,     // as the tool leaves it: the same bytes, or none where the tool leaves none
+    Missing,     // the tool would write one, and there is none
+    Stale,       // there is one, but not what the tool would write now
+    Unexpected,  // the tool would write none, but one is there
+    Blocked,     // something that is not a side file stands at its name, or the name is too long
+    Shared,      // another model of the folder has a side file of the same name
+};
+
+// The kind of problem a side file in `state` is, as the report names it (a
+// Shared one is a conflict); for Current, whose file is no problem, Missing.
+Problem problemOf(SideState state);
+
+struct SideFileCheck {
+    std::string path;
+    SideState state = SideState::Current;
+    std::string blockedBy;  // for Blocked: what stands in the way
+};
+
+// One tool's part of a model's check: its outcome and where its side file
+// stands.
+struct ToolCheck {
+    const Tool* tool;
+    sidefile::Outcome outcome;
+    SideFileCheck side;
+};
+
+// The verdict on one model.
+struct ModelCheck {
+    std::string name;  // the model's name, as the tools find it in its folder
+    std::string path;  // the model's path
+    ToolCheck bounds{&kBoundsTool, {}, {}};
+    ToolCheck tag{&kTagTool, {}, {}};
+    // The bounds tool's model of it (empty for a model it refuses), when the
+    // check is asked to keep it; empty otherwise.
+    md3::Model model;
+
+    // Both tools' parts, in the order the reports name them.
+    std::array<ToolCheck*, 2> tools() { return {&bounds, &tag}; }
+    std::array<const ToolCheck*, 2> tools() const { return {&bounds, &tag}; }
+};
+
+// What reading models takes, kept by each thread that reads them from model
+// to model: the open file with its buffer and the loader with its own.
+struct ModelReader {
+    platform::FileSource source;
+    md3::Md3Loader loader;
+};
+
+// Checks the model `name` of the folder `folder` with `reader`, keeping the
+// bounds tool's model of it when `keepModel`. Throws CheckFailed when there
+// is not the memory for it.
+ModelCheck checkModel(const std::string& folder, const std::string& name, ModelReader& reader, bool keepModel);
+
+// The memory a check holds, about: its side files' bytes and its model.
+std::size_t heldBy(const ModelCheck& check);
+
+}  // namespace tree

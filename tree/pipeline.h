@@ -1,0 +1,78 @@
+// One check of folders of models, from the walk to the reports: each folder
+// handed over as it is listed, its models read ahead on a pool of threads
+// (tree/model_pool.h), then, in the order the folders were handed over, each
+// model checked (and its side files mended, when asked) and the folder's
+// findings made, and everything handed to a Sink: sidecheck's lines, its
+// JSON objects, sideview's page. Nothing is kept for the whole tree but the
+// counts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tree/findings.h"
+#include "tree/model_check.h"
+#include "tree/model_pool.h"
+#include "tree/tree_walk.h"
+
+namespace tree {
+
+// What a check hands its findings to, in the report's order: per folder, its
+// models one by one (each with what --update wrote for it), then the
+// folder's findings, sorted by the names they are about.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // A side file made for the model (--update), or one that could not be
+    // made, and why; before the model's check is handed over.
+    virtual void wrote(const ModelCheck& model, const ToolCheck& side) {
+        (void)model;
+        (void)side;
+    }
+    virtual void notWritten(const ModelCheck& model, const ToolCheck& side, const std::string& why) {
+        (void)model;
+        (void)side;
+        (void)why;
+    }
+    // The check of a model, its side files as they stand after any mending;
+    // with the bounds tool's model of it when the check keeps models.
+    virtual void model(const ModelCheck& check) { (void)check; }
+    virtual void finding(const Finding& finding) = 0;
+};
+
+struct CheckOptions {
+    std::size_t threads = 1;  // that read models, the caller's among them
+    ReadAhead ahead;          // read ahead of the report, at most (with more than one thread)
+    bool keepModels = false;  // each check keeps the bounds tool's model, for a sink that draws it
+    bool mend = false;        // write the missing and stale side files as the tools would (--update)
+};
+
+class FolderChecks {
+public:
+    FolderChecks(const CheckOptions& options, Sink& sink);
+    FolderChecks(const FolderChecks&) = delete;
+    FolderChecks& operator=(const FolderChecks&) = delete;
+
+    std::size_t threads() const { return pool_.threads(); }
+    // Takes the folder and starts reading its models; reports the folders
+    // before it that are read (and waits for the oldest when more than the
+    // read-ahead allows is ahead).
+    void add(ModelFolder& folder);
+    // Reports every folder added.
+    void finish();
+    // The counts of what was reported.
+    const Tally& tally() const { return tally_; }
+
+private:
+    void report(ReadFolder read);
+    // Writes the model's missing and stale side files (not for a tool that
+    // refuses it) and takes each one written for current.
+    void mend(ModelCheck& check);
+
+    CheckOptions options_;
+    Sink& sink_;
+    ModelPool pool_;
+    Tally tally_;
+};
+
+}  // namespace tree

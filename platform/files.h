@@ -37,7 +37,6 @@ public:
     const std::string& failure() const { return failure_; }
 
     std::int64_t size() const { return size_; }
-    std::int64_t tell() const { return position_; }
     // Moves to an absolute position from the start of the file. A negative
     // position fails; one past the end does not.
     bool seek(std::int64_t position);

@@ -205,13 +205,13 @@ TEST(InputFile, ReadsBytesUnchangedAtAnyPosition) {
     std::string got(32, '-');
     EXPECT_EQ(in.read(&got[0], 32), 16u);
     EXPECT_EQ(got.substr(0, 16), kBinaryBytes);
-    EXPECT_EQ(in.tell(), 16);
     EXPECT_EQ(in.read(&got[0], 1), 0u);
 
     ASSERT_TRUE(in.seek(4));
     EXPECT_EQ(in.read(&got[0], 3), 3u);
     EXPECT_EQ(got.substr(0, 3), "d\r\n");
-    EXPECT_EQ(in.tell(), 7);
+    EXPECT_EQ(in.read(&got[0], 1), 1u);  // on from where the last read ended
+    EXPECT_EQ(got[0], kBinaryBytes[7]);
     EXPECT_TRUE(in.seek(1000));  // past the end: nothing to read there
     EXPECT_EQ(in.read(&got[0], 4), 0u);
     EXPECT_FALSE(in.seek(-1));

@@ -52,7 +52,8 @@ std::vector<Case> cases() {
     refused.words = {"Invalid file format (Version not 15):", "!", true};
     refused.reason = "version 14, not 15";
     all.push_back(
-        {refused, R"(refused "t/v\t14.md3" (extentgen): Invalid file format (Version not 15):"v\t14.md3"!: version 14, not 15)",
+        {refused,
+         R"(refused "t/v\t14.md3" (extentgen): Invalid file format (Version not 15):"v\t14.md3"!: version 14, not 15)",
          R"({"type":"refused","model":{"text":"t/v\u000914.md3"},"tool":"extentgen",)"
          R"("words":"Invalid file format (Version not 15):\"v\\t14.md3\"!","reason":"version 14, not 15"})"});
 
@@ -104,8 +105,9 @@ TEST(Reports, EachWordsEveryKindOfFinding) {
         lines.push_back(c.line);
         objects.push_back(c.json);
     }
-    lines.push_back("4 models checked: 1 current, 3 with problems; 1 missing, 1 stale, 0 unexpected, 1 refused, "
-                    "1 conflict, 1 blocked, 1 orphan, 1 leftover");
+    lines.push_back(
+        "4 models checked: 1 current, 3 with problems; 1 missing, 1 stale, 0 unexpected, 1 refused, "
+        "1 conflict, 1 blocked, 1 orphan, 1 leftover");
     objects.push_back(
         R"({"type":"summary","schema":1,"exit_status":1,"folders":0,"models":4,"current":1,"with_problems":3,)"
         R"("problems":{"missing":1,"stale":1,"unexpected":0,"refused":1,"conflict":1,"blocked":1,"orphan":1,)"

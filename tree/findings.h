@@ -31,9 +31,9 @@ struct ProblemKind {
     const char* word;
 };
 inline constexpr ProblemKind kProblems[] = {
-    {Problem::Missing, "missing"},   {Problem::Stale, "stale"},   {Problem::Unexpected, "unexpected"},
-    {Problem::Refused, "refused"},   {Problem::Conflict, "conflict"}, {Problem::Blocked, "blocked"},
-    {Problem::Orphan, "orphan"},     {Problem::Leftover, "leftover"},
+    {Problem::Missing, "missing"}, {Problem::Stale, "stale"},       {Problem::Unexpected, "unexpected"},
+    {Problem::Refused, "refused"}, {Problem::Conflict, "conflict"}, {Problem::Blocked, "blocked"},
+    {Problem::Orphan, "orphan"},   {Problem::Leftover, "leftover"},
 };
 inline constexpr std::size_t kProblemKinds = sizeof kProblems / sizeof kProblems[0];
 constexpr bool problemsInOrder() {
@@ -52,14 +52,14 @@ const char* problemWord(Problem problem);
 struct Finding {
     bool problem = true;  // false: the model's side files are current ("ok")
     Problem kind = Problem::Missing;
-    const Tool* tool = nullptr;        // refused, and every side file's problem but an orphan's
-    std::string model;                 // ok, refused, missing, stale, unexpected, blocked
-    std::vector<std::string> models;   // conflict: the models that share the side file
-    std::string sideFile;              // missing, stale, unexpected, conflict, blocked, orphan
-    std::string file;                  // leftover
-    sidefile::Words words;             // refused: the tool's own words, which may name the model
-    std::string name;                  // refused: the model's name, as its folder lists it
-    std::string reason;                // refused, blocked: why, in plain words
+    const Tool* tool = nullptr;       // refused, and every side file's problem but an orphan's
+    std::string model;                // ok, refused, missing, stale, unexpected, blocked
+    std::vector<std::string> models;  // conflict: the models that share the side file
+    std::string sideFile;             // missing, stale, unexpected, conflict, blocked, orphan
+    std::string file;                 // leftover
+    sidefile::Words words;            // refused: the tool's own words, which may name the model
+    std::string name;                 // refused: the model's name, as its folder lists it
+    std::string reason;               // refused, blocked: why, in plain words
     // The path of what it is about: the model (for a conflict, the first
     // model of those that share), or the orphan or leftover file.
     std::string path;

@@ -102,8 +102,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
     // its side files would be a guess.
     const md3::ModelFile file = reader.source.openModel(check.path);
     try {
-        check.bounds.outcome =
-            extentgen::boundsOutcome(name, file, reader.loader, keepModel ? &check.model : nullptr);
+        check.bounds.outcome = extentgen::boundsOutcome(name, file, reader.loader, keepModel ? &check.model : nullptr);
         check.tag.outcome = attachgen::tagOutcome(name, file);
     } catch (const std::bad_alloc&) {
         reader.source.close();
@@ -111,8 +110,8 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
     }
     reader.source.close();
     for (ToolCheck* tool : check.tools()) {
-        tool->side = compare(platform::joinPath(folder, sidefile::sideFileName(name, tool->tool->extension)),
-                             tool->outcome);
+        tool->side =
+            compare(platform::joinPath(folder, sidefile::sideFileName(name, tool->tool->extension)), tool->outcome);
     }
     return check;
 }

@@ -64,14 +64,16 @@ void ModelPool::serve() {
     // The thread's own file and loader, kept from model to model.
     ModelReader reader;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
-        Job job;
-        if (nextJob(job)) {
-            lock.unlock();
-            run(job, reader, lock);
-        } else {
-            work_.wait(lock);
-        }
+    while (!stop_) workOrWait(reader, lock, work_);
+}
+
+void ModelPool::workOrWait(ModelReader& reader, std::unique_lock<std::mutex>& lock, std::condition_variable& wake) {
+    Job job;
+    if (nextJob(job)) {
+        lock.unlock();
+        run(job, reader, lock);
+    } else {
+        wake.wait(lock);
     }
 }
 
@@ -102,15 +104,7 @@ bool ModelPool::oldestDue() {
 ReadFolder ModelPool::takeOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
     Pending& oldest = *pending_.front();
-    while (oldest.done < oldest.checks.size()) {
-        Job job;
-        if (nextJob(job)) {
-            lock.unlock();
-            run(job, callerReader_, lock);
-        } else {
-            done_.wait(lock);
-        }
-    }
+    while (oldest.done < oldest.checks.size()) workOrWait(callerReader_, lock, done_);
     std::unique_ptr<Pending> taken = std::move(pending_.front());
     pending_.pop_front();
     aheadModels_ -= taken->checks.size();

@@ -23,7 +23,7 @@
 namespace tree {
 
 struct ReadAhead {
-    std::size_t models = 4096;   // models handed over and not yet handed back
+    std::size_t models = 4096;     // models handed over and not yet handed back
     std::size_t bytes = 64 << 20;  // held by the checks made and not yet handed back
 };
 
@@ -78,6 +78,9 @@ private:
     // Checks the model of `job` with `reader`; called without the lock,
     // takes it to note the check done.
     void run(const Job& job, ModelReader& reader, std::unique_lock<std::mutex>& lock);
+    // Takes up the next model with `reader`, or, when there is none, waits on
+    // `wake`; called and returns with the lock held.
+    void workOrWait(ModelReader& reader, std::unique_lock<std::mutex>& lock, std::condition_variable& wake);
 
     ReadAhead limits_;
     bool keepModels_;

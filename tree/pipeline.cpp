@@ -92,7 +92,8 @@ void FolderChecks::report(ReadFolder read) {
             refused.reason = tool->outcome.reason;
             findings.push_back(std::move(refused));
         }
-        const std::vector<std::string>& sharing = byBoundsName[sidefile::sideFileName(check.name, kBoundsTool.extension)];
+        const std::vector<std::string>& sharing =
+            byBoundsName[sidefile::sideFileName(check.name, kBoundsTool.extension)];
         if (sharing.size() > 1) {
             for (ToolCheck* tool : check.tools()) tool->side.state = SideState::Shared;
             if (sharing.front() == check.name) {

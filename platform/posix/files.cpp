@@ -21,6 +21,18 @@ std::string systemReason(int code) {
 
 constexpr const char* kNoSuchName = "no file can have this name";
 
+// Opens `path` for reading with `flags` besides O_RDONLY and O_CLOEXEC: the
+// descriptor, or -1 with `failure` saying why.
+int openForReading(const std::string& path, int flags, std::string& failure) {
+    if (!isNameable(path)) {
+        failure = kNoSuchName;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) failure = systemReason(errno);
+    return fd;
+}
+
 }  // namespace
 
 std::size_t longestPath() { return PATH_MAX - 1; }
@@ -30,17 +42,10 @@ InputFile::~InputFile() { close(); }
 bool InputFile::open(const std::string& path) {
     close();
     failure_.clear();
-    if (!isNameable(path)) {
-        failure_ = kNoSuchName;
-        return false;
-    }
     // O_NONBLOCK keeps the open of a FIFO without a writer from blocking; the
     // regular-file check then turns every other kind of entry away.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        failure_ = systemReason(errno);
-        return false;
-    }
+    const int fd = openForReading(path, O_NONBLOCK, failure_);
+    if (fd < 0) return false;
     struct stat st;
     const bool looked = fstat(fd, &st) == 0;
     if (!looked || !S_ISREG(st.st_mode)) {
@@ -216,15 +221,8 @@ void ByteStream::openStandardInput() {
 bool ByteStream::open(const std::string& path) {
     close();
     failure_.clear();
-    if (!isNameable(path)) {
-        failure_ = kNoSuchName;
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        failure_ = systemReason(errno);
-        return false;
-    }
+    const int fd = openForReading(path, 0, failure_);
+    if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         failure_ = "it is a folder";

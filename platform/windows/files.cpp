@@ -69,6 +69,27 @@ bool isLinkEntry(const std::wstring& name) {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Opens the file `path` for reading, as every reader here does (sharing it
+// with writers and with one that replaces it). A folder does not open: it
+// needs FILE_FLAG_BACKUP_SEMANTICS. Null, with `failure` saying why, when it
+// cannot be opened.
+HANDLE openForReading(const std::string& path, std::string& failure) {
+    std::wstring name;
+    if (!wideName(path, name)) {
+        failure = "no file can have this name";
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    failure = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                  ? "it is a folder"
+                  : systemReason(error);
+    return nullptr;
+}
+
 // How long a rename is tried again while another process holds its target.
 constexpr ULONGLONG kRenameRetryMilliseconds = 1000;
 constexpr DWORD kRenamePauseMilliseconds = 10;
@@ -87,21 +108,8 @@ bool InputFile::open(const std::string& path) {
     // checks below turn away devices (CON, NUL, ports) and anything else that
     // is not a file on disk, so that no read can wait for input.
     failure_.clear();
-    std::wstring name;
-    if (!wideName(path, name)) {
-        failure_ = "no file can have this name";
-        return false;
-    }
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        failure_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                       ? "it is a folder"
-                       : systemReason(error);
-        return false;
-    }
+    HANDLE handle = openForReading(path, failure_);
+    if (handle == nullptr) return false;
     const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION info;
     const bool looked = disk && GetFileInformationByHandle(handle, &info);
@@ -310,21 +318,8 @@ void ByteStream::openStandardInput() {
 bool ByteStream::open(const std::string& path) {
     close();
     failure_.clear();
-    std::wstring name;
-    if (!wideName(path, name)) {
-        failure_ = "no file can have this name";
-        return false;
-    }
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        failure_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                       ? "it is a folder"
-                       : systemReason(error);
-        return false;
-    }
+    HANDLE handle = openForReading(path, failure_);
+    if (handle == nullptr) return false;
     handle_ = handle;
     owned_ = true;
     return true;

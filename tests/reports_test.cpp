@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "sidecheck/reports.h"
+#include "sideview/html_text.h"
+#include "sideview/page.h"
 #include "tree/findings.h"
 
 namespace md3test {
@@ -121,6 +123,21 @@ TEST(Reports, EachWordsEveryKindOfFinding) {
     objects.erase(objects.begin());
     EXPECT_EQ(reported(false, true, status), lines);
     EXPECT_EQ(reported(true, true, status), objects);
+}
+
+// The page lists every problem in sidecheck's words, as page text.
+TEST(Reports, ThePageListsEveryProblemInTheReportsWords) {
+    std::vector<tree::Finding> findings;
+    for (const Case& c : cases()) findings.push_back(c.finding);
+    sideview::Page page;
+    const std::string html = page.end(findings);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.line);
+        const std::string item = "<li class=\"n\">" + sideview::pageText(c.line) + "</li>";
+        EXPECT_EQ(html.find(item) != std::string::npos, c.finding.problem) << html;
+    }
+    EXPECT_NE(html.find("7 problems: 1 missing, 1 stale, 1 refused, 1 conflict, 1 blocked, 1 orphan, 1 leftover"),
+              std::string::npos);
 }
 
 }  // namespace

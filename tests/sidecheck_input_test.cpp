@@ -331,8 +331,11 @@ TEST(Sidecheck, NoMemoryOrThreadsNeverAbortsARun) {
     EXPECT_TRUE(root.exists("small.bounds"));
     EXPECT_FALSE(root.exists("big.bounds"));
 
+    // With threads that read ahead, the failure of the one that read the
+    // model reaches the report all the same.
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"--json", "-j", "1"}}) {
+         {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4"},
+          std::vector<std::string>{"--json", "-j", "1"}}) {
         const ToolRun check = runTool("sidecheck", root.path(), Streams::Separate, arguments, kLimit);
         EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
         EXPECT_EQ(check.err, "sidecheck: cannot check big.md3: not enough memory to check it\n");

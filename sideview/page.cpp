@@ -18,16 +18,6 @@
 #include "sideview/wireframe.h"
 
 namespace sideview {
-
-std::vector<Mesh> meshesOf(const md3::Model& model) {
-    std::vector<Mesh> meshes;
-    meshes.reserve(model.objects.size());
-    for (const md3::ModelObject& object : model.objects) {
-        meshes.push_back(
-            {object.vertices.data(), object.vertices.size(), object.triangles.data(), object.triangles.size()});
-    }
-    return meshes;
-}
 namespace {
 
 using md3::Vector3;
@@ -733,7 +723,7 @@ void appendPictures(std::string& out, const md3::Model& model, const SideRecords
         out += " (the model&#39;s header gives a negative count)";
     }
     out += "</p>";
-    const ModelEdges edges = chooseEdges(meshesOf(model));
+    const ModelEdges edges = chooseEdges(surfacesOf(model));
     out += "<div class=\"mv\"><div class=\"vs\">";
     std::string paths[kViews];
     wireframePaths(edges, frame, paths);

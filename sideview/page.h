@@ -49,10 +49,6 @@ constexpr const char* kViewBackground = "#fcfbf7";
 // than that as 0, never in exponent notation.
 std::string atScale(float value, double size);
 
-// The surfaces of `model` as the wireframe takes them: arrays that stay the
-// model's.
-std::vector<Mesh> meshesOf(const md3::Model& model);
-
 class Page {
 public:
     // The page's head and heading. `paths` are the folders as the user named

@@ -23,7 +23,7 @@ std::uint64_t scramble(std::uint64_t z) {
 // An edge of a surface, between two of its vertices (the smaller first), and
 // its scrambled value.
 struct EdgeKey {
-    std::uint32_t object = 0, a = 0, b = 0;
+    std::uint32_t surface = 0, a = 0, b = 0;
     std::uint64_t order = 0;
 };
 
@@ -31,14 +31,14 @@ struct EdgeKey {
 // has, an edge that triangles share once for each of them; returns the
 // triangles.
 template <typename Use>
-std::size_t forEachEdge(const std::vector<Mesh>& meshes, Use use) {
+std::size_t forEachEdge(const std::vector<Surface>& surfaces, Use use) {
     std::size_t triangles = 0;
-    for (std::size_t o = 0; o < meshes.size(); ++o) {
-        const Mesh& mesh = meshes[o];
-        const auto vertexCount = static_cast<std::int64_t>(mesh.vertexCount);
+    for (std::size_t o = 0; o < surfaces.size(); ++o) {
+        const Surface& surface = surfaces[o];
+        const auto vertexCount = static_cast<std::int64_t>(surface.vertexCount);
         const std::uint64_t surfaceKey = scramble(o);
-        for (std::size_t t = 0; t < mesh.triangleCount; ++t) {
-            const std::int32_t* corner = mesh.triangles[t].indices;
+        for (std::size_t t = 0; t < surface.triangleCount; ++t) {
+            const std::int32_t* corner = surface.triangles[t].indices;
             if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || corner[0] >= vertexCount ||
                 corner[1] >= vertexCount || corner[2] >= vertexCount) {
                 continue;
@@ -214,24 +214,34 @@ inline char* putNumber(char* at, int value) {
 
 }  // namespace
 
-ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
+std::vector<Surface> surfacesOf(const md3::Model& model) {
+    std::vector<Surface> surfaces;
+    surfaces.reserve(model.objects.size());
+    for (const md3::ModelObject& object : model.objects) {
+        surfaces.push_back(
+            {object.vertices.data(), object.vertices.size(), object.triangles.data(), object.triangles.size()});
+    }
+    return surfaces;
+}
+
+ModelEdges chooseEdges(const std::vector<Surface>& surfaces, std::size_t budget) {
     Scratch& work = scratch();
     ModelEdges result;
     std::size_t faces = 0;
-    for (const Mesh& mesh : meshes) faces += mesh.triangleCount;
+    for (const Surface& surface : surfaces) faces += surface.triangleCount;
     // First pass, where the triangles may have more edges than the budget:
     // how many edges' scrambled values fall in each of 4,096 equal ranges,
     // an edge that triangles share once for each. The edges below the range
     // that brings the count to twice the budget are the candidates: about
     // the budget's worth of edges where each is shared by two triangles, as
-    // in a closed mesh, and more where fewer are.
+    // in a closed surface, and more where fewer are.
     std::uint64_t below = ~std::uint64_t(0);  // candidates have smaller values
     std::size_t candidates = 3 * faces;
     constexpr int kRangeBits = 12;
     if (3 * faces > budget) {
         std::vector<std::uint32_t>& counts = work.counts;
         counts.assign(std::size_t(1) << kRangeBits, 0);
-        forEachEdge(meshes, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
+        forEachEdge(surfaces, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
         std::size_t sum = 0, range = 0;
         while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
         if (range < counts.size()) below = std::uint64_t(range) << (64 - kRangeBits);
@@ -245,7 +255,7 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     // Expected: about twice the budget's worth told apart; the table grows
     // where there are more.
     work.seen.start(std::min(candidates, 2 * budget));
-    result.triangles = forEachEdge(meshes, [&](const EdgeKey& edge) {
+    result.triangles = forEachEdge(surfaces, [&](const EdgeKey& edge) {
         if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
     });
     work.seen.clear();
@@ -268,8 +278,8 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     // The vertices the edges join, each once: numbered in the order they
     // are met, found by where they stand among all the model's vertices.
     std::vector<std::size_t>& base = work.base;
-    base.assign(meshes.size() + 1, 0);
-    for (std::size_t o = 0; o < meshes.size(); ++o) base[o + 1] = base[o] + meshes[o].vertexCount;
+    base.assign(surfaces.size() + 1, 0);
+    for (std::size_t o = 0; o < surfaces.size(); ++o) base[o + 1] = base[o] + surfaces[o].vertexCount;
     std::vector<std::uint32_t>& idOf = work.idOf;
     if (!chosen.empty() && idOf.size() < base.back()) idOf.resize(base.back(), kNone);
     std::vector<std::uint32_t>& ends = work.ends;
@@ -278,17 +288,17 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     positions.clear();
     for (const EdgeKey& edge : chosen) {
         for (std::uint32_t index : {edge.a, edge.b}) {
-            std::uint32_t& id = idOf[base[edge.object] + index];
+            std::uint32_t& id = idOf[base[edge.surface] + index];
             if (id == kNone) {
                 id = static_cast<std::uint32_t>(positions.size());
-                positions.push_back(meshes[edge.object].vertices[index]);
+                positions.push_back(surfaces[edge.surface].vertices[index]);
             }
             ends.push_back(id);
         }
     }
     for (const EdgeKey& edge : chosen) {
-        idOf[base[edge.object] + edge.a] = kNone;
-        idOf[base[edge.object] + edge.b] = kNone;
+        idOf[base[edge.surface] + edge.a] = kNone;
+        idOf[base[edge.surface] + edge.b] = kNone;
     }
     joinStrokes(ends, positions, result);
     return result;

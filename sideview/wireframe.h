@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "md3/model.h"
 #include "md3/records.h"
 #include "sideview/views.h"
 
@@ -22,9 +23,9 @@ namespace sideview {
 // Edges drawn in one view at most.
 constexpr std::size_t kEdgeBudget = 1000;
 
-// One surface: its vertices and its triangles, three indices into those
-// vertices each, as the model stores them (unchecked).
-struct Mesh {
+// One surface of a model: its vertices and its triangles, three indices
+// into those vertices each, as the model stores them (unchecked).
+struct Surface {
     const md3::Vector3* vertices = nullptr;
     std::size_t vertexCount = 0;
     const md3::Md3Triangle* triangles = nullptr;
@@ -41,9 +42,14 @@ struct ModelEdges {
     bool thinned = false;                 // there were more edges than the budget
 };
 
-// The edges of the triangles of every surface in `meshes`, at most `budget`.
-// A triangle that names a vertex its surface does not have is left out.
-ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget = kEdgeBudget);
+// The surfaces of `model` as the wireframe takes them: arrays that stay the
+// model's.
+std::vector<Surface> surfacesOf(const md3::Model& model);
+
+// The edges of the triangles of every surface in `surfaces`, at most
+// `budget`. A triangle that names a vertex its surface does not have is left
+// out.
+ModelEdges chooseEdges(const std::vector<Surface>& surfaces, std::size_t budget = kEdgeBudget);
 
 // The strokes as each view shows them: the d attribute of an SVG path, one
 // for each view, in the order of kAllViews.

@@ -244,7 +244,7 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     shape.surfaces[0].triangles.push_back({0, 1, 4});
     shape.surfaces[0].triangles.push_back({-1, 0, 1});
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model));
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model));
     EXPECT_EQ(edges.edges, 5u);
     EXPECT_EQ(edges.triangles, 2u);
     EXPECT_FALSE(edges.thinned);
@@ -271,14 +271,14 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     EXPECT_EQ(side.size(), 1u);
 }
 
-// A mesh of many triangles: the edges drawn keep to the budget, spread over
-// the whole mesh, and are the same whatever order the triangles come in.
+// A surface of many triangles: the edges drawn keep to the budget, spread
+// over the whole surface, and are the same whatever order the triangles come in.
 TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     ModelShape shape;
     shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
     const std::size_t budget = 600;
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model), budget);
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), budget);
     EXPECT_TRUE(edges.thinned);
     EXPECT_EQ(edges.triangles, 3200u);
     EXPECT_LE(edges.edges, budget);
@@ -306,7 +306,7 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     std::shuffle(triangles.begin(), triangles.end(), random);
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
     const md3::Model other = loaded(shuffled);
-    const sideview::ModelEdges again = sideview::chooseEdges(sideview::meshesOf(other), budget);
+    const sideview::ModelEdges again = sideview::chooseEdges(sideview::surfacesOf(other), budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
 }
 

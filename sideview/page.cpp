@@ -713,7 +713,7 @@ std::vector<ShownTag> shownTags(const SideRecords& records, const std::string& b
 // after the tags' table.
 void appendPictures(std::string& out, const md3::Model& model, const SideRecords& records,
                     const std::string& boundsName, const std::string& tagName, const Frame& frame,
-                    const std::vector<ShownTag>& tags) {
+                    const std::vector<ShownTag>& tags, WireframeScratch& scratch) {
     const sidefile::BoundsFile& bounds = records.bounds;
     out += "<p class=\"note\">" +
            plural(static_cast<std::size_t>(std::max(0, bounds.header.numOfObjects)), "surface", "surfaces");
@@ -723,10 +723,10 @@ void appendPictures(std::string& out, const md3::Model& model, const SideRecords
         out += " (the model&#39;s header gives a negative count)";
     }
     out += "</p>";
-    const ModelEdges edges = chooseEdges(surfacesOf(model));
+    const ModelEdges edges = chooseEdges(surfacesOf(model), scratch);
     out += "<div class=\"mv\"><div class=\"vs\">";
     std::string paths[kViews];
-    wireframePaths(edges, frame, paths);
+    wireframePaths(edges, frame, scratch, paths);
     for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
     // The tables go beside the views where the window has room, else below.
     out += "</div><div class=\"tb\">";
@@ -811,7 +811,7 @@ std::string Page::model(const tree::ModelCheck& check) {
     if (records.haveBounds) {
         const Frame frame(extentOf(records.bounds, model, tags));
         size = sizeOf(frame);
-        appendPictures(out, model, records, boundsName, tagName, frame, tags);
+        appendPictures(out, model, records, boundsName, tagName, frame, tags, scratch_);
         appendCard(sheet_, id, check, marks, &records.bounds, &frame);
     } else {
         for (ShownTag& tag : tags) tag.why = "not drawn: extentgen refuses the model";

@@ -70,6 +70,7 @@ private:
     std::size_t outOfDate_ = 0;
     std::string sheet_;                             // the cards of the models so far
     std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
+    WireframeScratch scratch_;                      // the wireframes' memory, from model to model
 
     std::string problems(const std::vector<tree::Finding>& findings) const;
 };

@@ -231,8 +231,9 @@ std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> segmentsOf(cons
 }
 
 std::string pathOf(const sideview::ModelEdges& edges, const sideview::Frame& frame, View view) {
+    sideview::WireframeScratch scratch;
     std::string paths[sideview::kViews];
-    sideview::wireframePaths(edges, frame, paths);
+    sideview::wireframePaths(edges, frame, scratch, paths);
     return paths[static_cast<int>(view)];
 }
 
@@ -244,7 +245,8 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     shape.surfaces[0].triangles.push_back({0, 1, 4});
     shape.surfaces[0].triangles.push_back({-1, 0, 1});
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model));
+    sideview::WireframeScratch scratch;
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch);
     EXPECT_EQ(edges.edges, 5u);
     EXPECT_EQ(edges.triangles, 2u);
     EXPECT_FALSE(edges.thinned);
@@ -278,7 +280,8 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
     const std::size_t budget = 600;
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), budget);
+    sideview::WireframeScratch scratch;
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch, budget);
     EXPECT_TRUE(edges.thinned);
     EXPECT_EQ(edges.triangles, 3200u);
     EXPECT_LE(edges.edges, budget);
@@ -306,8 +309,44 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     std::shuffle(triangles.begin(), triangles.end(), random);
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
     const md3::Model other = loaded(shuffled);
-    const sideview::ModelEdges again = sideview::chooseEdges(sideview::surfacesOf(other), budget);
+    const sideview::ModelEdges again = sideview::chooseEdges(sideview::surfacesOf(other), scratch, budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
+}
+
+// The wireframes' memory is the caller's. Between models it keeps no more
+// than its bound, whatever a model needed, and what it drew before makes no
+// difference: each model is drawn as with a scratch of its own.
+TEST(SideviewViews, WireframeScratchKeepsToItsBoundAndForgetsEarlierModels) {
+    ModelShape large, small;
+    large.surfaces = {grid(60), grid(1)};  // 7,202 triangles: thinned
+    small.surfaces = {grid(2), grid(1)};
+    small.surfaces[1].triangles.push_back({0, 1, 9});  // a vertex the surface lacks
+    const md3::Model models[] = {loaded(large), loaded(small), loaded(large), loaded(small)};
+    sideview::Extent extent;
+    extent.add(Vector3(0, 0, 0));
+    extent.add(Vector3(0, 60, 60));
+    const sideview::Frame frame(extent);
+
+    const std::size_t bound = 64 * 1024;
+    sideview::WireframeScratch bounded(bound), unbounded(std::size_t(-1));
+    std::size_t mostKept = 0;
+    for (const md3::Model& model : models) {
+        const auto draw = [&](sideview::WireframeScratch& scratch) {
+            const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch);
+            std::string paths[sideview::kViews];
+            sideview::wireframePaths(edges, frame, scratch, paths);
+            return std::make_pair(edges.strokeEnds, std::vector<std::string>(std::begin(paths), std::end(paths)));
+        };
+        sideview::WireframeScratch fresh;
+        const auto expected = draw(fresh);
+        EXPECT_EQ(draw(bounded), expected);
+        EXPECT_EQ(draw(unbounded), expected);
+        EXPECT_LE(bounded.bytes(), bound);
+        mostKept = std::max(mostKept, unbounded.bytes());
+    }
+    // The large model needs more than the bound: the bounded scratch gave it
+    // back.
+    EXPECT_GT(mostKept, bound);
 }
 
 // A section for each model of the catalogue, as sideview makes it.

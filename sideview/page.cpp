@@ -14,6 +14,7 @@
 #include "sidefile/side_file_reader.h"
 #include "sideview/html_text.h"
 #include "sideview/labels.h"
+#include "sideview/numbers.h"
 #include "sideview/views.h"
 #include "sideview/wireframe.h"
 
@@ -86,23 +87,6 @@ const char* const kStyle =
     "background:#fcfbf7}.c.bad svg{border:3px solid #b00020}\n"
     ".c .b{stroke-width:10}.pm{fill:#b00020}.nb{font:48px sans-serif;fill:#888}\n"
     ".cn{display:block;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}.cs .bad{font-weight:400}\n";
-
-void appendInt(std::string& out, long long value) {
-    char text[24];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end.ptr);
-}
-
-// 1234567 as "1,234,567".
-std::string grouped(std::size_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
-std::string plural(std::size_t count, const char* one, const char* many) {
-    return grouped(count) + " " + (count == 1 ? one : many);
-}
 
 // A value exactly as the file holds it: the shortest text that reads back
 // as the same float.
@@ -552,27 +536,6 @@ bool sameTags(const std::vector<md3::Md3Tag>& a, const std::vector<md3::Md3Tag>&
 }
 
 }  // namespace
-
-// A value as an artist reads it, at the scale of what it measures (`size`):
-// to the decimal place that shows a thousandth of `size`, a value smaller
-// than that as 0, never in exponent notation. Not a finite value: as the
-// bounds file's reader prints it.
-std::string atScale(float value, double size) {
-    if (!std::isfinite(value)) return md3::formatFloat(value);
-    const double resolution = (size > 0 && std::isfinite(size) ? size : 1.0) / 1000;
-    if (std::abs(static_cast<double>(value)) < resolution) return "0";
-    const int decimals = std::min(9, std::max(0, static_cast<int>(std::ceil(-std::log10(resolution) - 1e-6))));
-    char text[64];
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, decimals);
-    std::string shown(text, end.ptr);
-    if (shown.find('.') != std::string::npos) {
-        while (shown.back() == '0') shown.pop_back();
-        if (shown.back() == '.') shown.pop_back();
-    }
-    if (shown == "-0") shown = "0";
-    return shown;
-}
 
 const char* surfaceColour(std::size_t index) {
     static const char* const kColours[] = {"#e67e00", "#8e44ad", "#00979c", "#d6309a",

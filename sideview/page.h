@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "md3/model.h"
+#include "sideview/numbers.h"
 #include "sideview/wireframe.h"
 #include "tree/side_check.h"
 
@@ -43,11 +44,6 @@ const char* surfaceDashes(std::size_t index);
 constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
 // The background of a view.
 constexpr const char* kViewBackground = "#fcfbf7";
-
-// A value as an artist reads it, at the scale of what it measures (`size`):
-// to the decimal place that shows a thousandth of `size`, a value smaller
-// than that as 0, never in exponent notation.
-std::string atScale(float value, double size);
 
 class Page {
 public:

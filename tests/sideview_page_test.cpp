@@ -75,6 +75,26 @@ TEST(SideviewText, HostileNamesBecomeText) {
     EXPECT_EQ(sideview::pageText("abc", 3), "abc");
 }
 
+// Long runs of plain characters are taken many at a time: a byte that needs
+// escaping or replacing is found wherever it stands in one, and a cut falls
+// after exactly as many characters, wherever it comes in a run.
+TEST(SideviewText, LongNamesAreTextWhereverTheirBytesStand) {
+    const std::string before = "abcdefghijklmnopqrstuvwxyz0123456789", after = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int byte = 0; byte < 0x80; ++byte) {
+        for (std::size_t at = 0; at <= before.size(); ++at) {
+            const std::string one(1, static_cast<char>(byte));
+            EXPECT_EQ(sideview::pageText(before.substr(0, at) + one + after),
+                      before.substr(0, at) + sideview::pageText(one) + after)
+                << byte << " at " << at;
+        }
+    }
+    const std::string name = before + after;
+    for (std::size_t cut = 1; cut <= name.size() + 1; ++cut) {
+        const std::string shown = cut < name.size() ? name.substr(0, cut) + "\xE2\x80\xA6" : name;
+        EXPECT_EQ(sideview::pageText(name, cut), shown) << cut;
+    }
+}
+
 // Whatever the bytes, the text is UTF-8 with no character that means
 // something in markup; and text that is fine stays as it is.
 TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {

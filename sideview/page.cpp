@@ -15,6 +15,7 @@
 #include "sideview/html_text.h"
 #include "sideview/labels.h"
 #include "sideview/numbers.h"
+#include "sideview/svg.h"
 #include "sideview/views.h"
 #include "sideview/wireframe.h"
 
@@ -111,12 +112,6 @@ Vector3 axisOf(const md3::Md3Tag& tag, int axis) {
 
 bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A coordinate of the pictures, in whole units. Far outside a view it is
-// held at a distance, which the view clips all the same.
-void appendUnit(std::string& out, double value) {
-    appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
-}
-
 // Where a side file stands, in sidecheck's word for it and then in plain
 // words; `problem` tells whether it is one.
 std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outcome& outcome, const char* tool,
@@ -204,42 +199,27 @@ double scaleBarLength(const Frame& frame) {
 
 // The stroke of surface `index`'s lines: its colour, and dashes after the
 // colours have run out.
-void appendSurfaceStroke(std::string& out, std::size_t index) {
-    out += " stroke=\"";
-    out += surfaceColour(index);
-    out += '"';
-    if (*surfaceDashes(index) != '\0') {
-        out += " stroke-dasharray=\"";
-        out += surfaceDashes(index);
-        out += '"';
-    }
+void surfaceStroke(Svg& svg, std::size_t index) {
+    svg.attr("stroke", surfaceColour(index));
+    if (*surfaceDashes(index) != '\0') svg.attr("stroke-dasharray", surfaceDashes(index));
 }
 
 // A surface's box in a view; with `titled`, its name shows when the pointer
 // rests on it.
-void appendBoxPath(std::string& out, const Frame& frame, View view, const sidefile::ObjectBounds& box,
-                   std::size_t index, bool titled = true) {
+void drawBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box, std::size_t index,
+             bool titled = true) {
     const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
     const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
-    out += "<path class=\"b\"";
-    appendSurfaceStroke(out, index);
-    out += " d=\"M";
-    appendUnit(out, std::min(u0, u1));
-    out += ' ';
-    appendUnit(out, std::min(v0, v1));
-    out += 'H';
-    appendUnit(out, std::max(u0, u1));
-    out += 'V';
-    appendUnit(out, std::max(v0, v1));
-    out += 'H';
-    appendUnit(out, std::min(u0, u1));
-    if (!titled) {
-        out += "Z\"/>";
-        return;
-    }
-    out += "Z\"><title>";
-    appendText(out, md3::nameOf(box.name));
-    out += "</title></path>";
+    svg.start("path").attr("class", "b");
+    surfaceStroke(svg, index);
+    svg.attr("d", PathData()
+                      .to('M', std::min(u0, u1), std::min(v0, v1))
+                      .to('H', std::max(u0, u1))
+                      .to('V', std::max(v0, v1))
+                      .to('H', std::min(u0, u1))
+                      .then("Z"));
+    if (titled) svg.start("title").text(md3::nameOf(box.name)).end();
+    svg.end();
 }
 
 // How far a tag's axis runs on the screen, right (du) and down (dv), and its
@@ -255,14 +235,11 @@ double axisOnScreen(const Frame& frame, View view, const Vector3& direction, dou
     return length;
 }
 
-void appendTagPicture(std::string& out, const Frame& frame, View view, const ShownTag& tag) {
+void drawTag(Svg& svg, const Frame& frame, View view, const ShownTag& tag) {
     const md3::Md3Tag& record = *tag.record;
     const double u = frame.u(view, record.origin), v = frame.v(view, record.origin);
-    out += "<g><circle class=\"p\" r=\"6\" cx=\"";
-    appendUnit(out, u);
-    out += "\" cy=\"";
-    appendUnit(out, v);
-    out += "\"/>";
+    svg.start("g");
+    svg.start("circle").attr("class", "p").attr("r", 6).attr("cx", u).attr("cy", v).end();
     // The axes from the one pointing farthest away to the one nearest the
     // viewer, so the nearest is drawn on top.
     int order[3] = {0, 1, 2};
@@ -276,38 +253,18 @@ void appendTagPicture(std::string& out, const Frame& frame, View view, const Sho
         const double length = axisOnScreen(frame, view, direction, du, dv);
         const char* colour = kAxisColours[axis];
         if (length >= 4) {
-            out += "<path class=\"a\" stroke=\"";
-            out += colour;
-            out += "\" d=\"M";
-            appendUnit(out, u);
-            out += ' ';
-            appendUnit(out, v);
-            out += 'l';
-            appendUnit(out, du);
-            out += ' ';
-            appendUnit(out, dv);
-            out += "\"/>";
+            svg.start("path").attr("class", "a").attr("stroke", colour);
+            svg.attr("d", PathData().to('M', u, v).to('l', du, dv)).end();
         } else if (Frame::towardViewer(view, direction) > 0) {
             // Pointing at the viewer: a dot.
-            out += "<circle r=\"5\" fill=\"";
-            out += colour;
-            out += "\" cx=\"";
-            appendUnit(out, u);
-            out += "\" cy=\"";
-            appendUnit(out, v);
-            out += "\"/>";
+            svg.start("circle").attr("r", 5).attr("fill", colour).attr("cx", u).attr("cy", v).end();
         } else if (Frame::towardViewer(view, direction) < 0) {
             // Pointing away: a cross.
-            out += "<path class=\"a\" stroke=\"";
-            out += colour;
-            out += "\" d=\"M";
-            appendUnit(out, u - 7);
-            out += ' ';
-            appendUnit(out, v - 7);
-            out += "l14 14m0-14l-14 14\"/>";
+            svg.start("path").attr("class", "a").attr("stroke", colour);
+            svg.attr("d", PathData().to('M', u - 7, v - 7).then("l14 14m0-14l-14 14")).end();
         }
     }
-    out += "</g>";
+    svg.end();
 }
 
 // The characters a label shows: those of its page text, a character
@@ -331,10 +288,10 @@ std::size_t shownCharacters(const std::string& text) {
 // another, the tags' origins or the scale bar, and none leaves the view. The
 // names are drawn before the tags themselves, so that no name's halo hides an
 // axis.
-void appendTagLabels(std::string& out, const Frame& frame, View view, const std::vector<ShownTag>& tags) {
+void drawTagLabels(Svg& svg, const Frame& frame, View view, const std::vector<ShownTag>& tags) {
     struct Group {
         double u = 0, v = 0;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // as they are, each shown cut to kLabelCharacters
         std::size_t more = 0;
     };
     std::vector<Group> groups;
@@ -359,7 +316,7 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
             group = &groups.back();
         }
         if (group->lines.size() < kLabelLines) {
-            group->lines.push_back(pageText(md3::nameOf(tag.record->name), kLabelCharacters));
+            group->lines.push_back(md3::nameOf(tag.record->name));
         } else {
             ++group->more;
         }
@@ -368,7 +325,9 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
     for (Group& group : groups) {
         if (group.more > 0) group.lines.push_back("and " + grouped(group.more) + " more");
         std::size_t widest = 0;
-        for (const std::string& line : group.lines) widest = std::max(widest, shownCharacters(line));
+        for (const std::string& line : group.lines) {
+            widest = std::max(widest, shownCharacters(pageText(line, kLabelCharacters)));
+        }
         requests.push_back({group.u, group.v, kLabelCharacterWidth * static_cast<double>(widest) + 2 * kLabelPadding,
                             kLabelLineHeight * static_cast<double>(group.lines.size()) + 2 * kLabelPadding});
     }
@@ -381,84 +340,55 @@ void appendTagLabels(std::string& out, const Frame& frame, View view, const std:
             // From the tag's origin to the nearest point of its label.
             const Rect& box = place.box;
             const double u = groups[i].u, v = groups[i].v;
-            out += "<path class=\"ld\" d=\"M";
-            appendUnit(out, u);
-            out += ' ';
-            appendUnit(out, v);
-            out += 'L';
-            appendUnit(out, std::min(std::max(u, box.x), box.x + box.width));
-            out += ' ';
-            appendUnit(out, std::min(std::max(v, box.y), box.y + box.height));
-            out += "\"/>";
+            const PathData leader = PathData().to('M', u, v).to('L', std::min(std::max(u, box.x), box.x + box.width),
+                                                                std::min(std::max(v, box.y), box.y + box.height));
+            svg.start("path").attr("class", "ld").attr("d", leader).end();
         }
         for (std::size_t line = 0; line < groups[i].lines.size(); ++line) {
-            out += "<text class=\"l\" x=\"";
-            appendUnit(out, place.box.x + kLabelPadding);
-            out += "\" y=\"";
-            appendUnit(out,
-                       place.box.y + kLabelPadding + kLabelLineHeight * static_cast<double>(line) + kLabelBaseline);
-            out += "\">";
-            out += groups[i].lines[line];
-            out += "</text>";
+            const double baseline =
+                place.box.y + kLabelPadding + kLabelLineHeight * static_cast<double>(line) + kLabelBaseline;
+            svg.start("text").attr("class", "l").attr("x", place.box.x + kLabelPadding).attr("y", baseline);
+            svg.text(groups[i].lines[line], kLabelCharacters).end();
         }
     }
 }
 
 void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds,
                 const std::vector<ShownTag>& tags, const std::string& wireframe) {
-    out += "<figure><svg class=\"v\" width=\"";
-    appendInt(out, kViewPixels);
-    out += "\" height=\"";
-    appendInt(out, kViewPixels);
-    out += "\" viewBox=\"0 0 ";
-    appendInt(out, kViewUnits);
-    out += ' ';
-    appendInt(out, kViewUnits);
-    out += "\" role=\"img\" aria-label=\"";
-    out += viewName(view);
-    out += " view\"><rect width=\"100%\" height=\"100%\" fill=\"";
-    out += kViewBackground;
-    out += "\"/>";
+    out += "<figure>";
+    Svg svg(out);
+    svg.start("svg").attr("class", "v").attr("width", kViewPixels).attr("height", kViewPixels);
+    svg.attr("viewBox", {0, 0, kViewUnits, kViewUnits}).attr("role", "img");
+    svg.attr("aria-label", std::string(viewName(view)) + " view");
+    svg.start("rect").attr("width", "100%").attr("height", "100%").attr("fill", kViewBackground).end();
 
     // The model's origin, a small cross.
     const double ou = frame.u(view, Vector3(0, 0, 0)), ov = frame.v(view, Vector3(0, 0, 0));
-    out += "<path class=\"o\" d=\"M";
-    appendUnit(out, ou - 8);
-    out += ' ';
-    appendUnit(out, ov);
-    out += "h16M";
-    appendUnit(out, ou);
-    out += ' ';
-    appendUnit(out, ov - 8);
-    out += "v16\"/>";
+    const PathData origin = PathData().to('M', ou - 8, ov).then("h16").to('M', ou, ov - 8).then("v16");
+    svg.start("path").attr("class", "o").attr("d", origin).end();
 
-    if (!wireframe.empty()) {
-        out += "<path class=\"w\" d=\"";
-        out += wireframe;
-        out += "\"/>";
-    }
+    if (!wireframe.empty()) svg.start("path").attr("class", "w").attr("d", wireframe).end();
     const std::size_t boxes = std::min(bounds.objects.size(), kShownSurfaces);
-    for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, frame, view, bounds.objects[i], i);
-    appendTagLabels(out, frame, view, tags);
+    for (std::size_t i = 0; i < boxes; ++i) drawBox(svg, frame, view, bounds.objects[i], i);
+    drawTagLabels(svg, frame, view, tags);
     for (const ShownTag& tag : tags) {
-        if (tag.drawn) appendTagPicture(out, frame, view, tag);
+        if (tag.drawn) drawTag(svg, frame, view, tag);
     }
 
     // The scale bar, at the bottom left.
     const double length = scaleBarLength(frame);
     const int bottom = kViewUnits - 16;
-    out += "<path class=\"sb\" d=\"M16 ";
-    appendInt(out, bottom);
-    out += 'h';
-    appendUnit(out, length * frame.scale());
-    out += "m0-6v12M16 ";
-    appendInt(out, bottom - 6);
-    out += "v12\"/><text class=\"l\" x=\"16\" y=\"";
-    appendInt(out, bottom - 12);
-    out += "\">";
-    out += atScale(static_cast<float>(length), length);
-    out += length == 1 ? " unit" : " units";
-    out += "</text></svg><figcaption>";
+    const PathData bar = PathData()
+                             .to('M', 16, bottom)
+                             .to('h', length * frame.scale())
+                             .then("m0-6v12")
+                             .to('M', 16, bottom - 6)
+                             .then("v12");
+    svg.start("path").attr("class", "sb").attr("d", bar).end();
+    svg.start("text").attr("class", "l").attr("x", 16).attr("y", bottom - 12);
+    svg.text(atScale(static_cast<float>(length), length) + (length == 1 ? " unit" : " units")).end();
+    svg.end();
+    out += "<figcaption>";
     out += viewName(view);
     out += ", ";
     out += viewAxes(view);
@@ -466,9 +396,11 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
 }
 
 void appendSwatch(std::string& out, std::size_t index) {
-    out += "<svg width=\"24\" height=\"10\" viewBox=\"0 0 48 20\"><path class=\"b\"";
-    appendSurfaceStroke(out, index);
-    out += " d=\"M0 10h48\"/></svg>";
+    Svg svg(out);
+    svg.start("svg").attr("width", 24).attr("height", 10).attr("viewBox", {0, 0, 48, 20});
+    svg.start("path").attr("class", "b");
+    surfaceStroke(svg, index);
+    svg.attr("d", "M0 10h48").end().end();
 }
 
 // The numbers are shown at the scale of `size`, the model's.
@@ -721,19 +653,21 @@ void appendCard(std::string& out, std::size_t id, const tree::ModelCheck& check,
     appendInt(out, static_cast<long long>(id));
     out += "\" title=\"";
     appendText(out, check.path);
-    out += "\"><svg viewBox=\"0 0 ";
-    appendInt(out, kViewUnits);
-    out += ' ';
-    appendInt(out, kViewUnits);
-    out += "\" role=\"img\" aria-label=\"front view\">";
+    out += "\">";
+    Svg svg(out);
+    svg.start("svg").attr("viewBox", {0, 0, kViewUnits, kViewUnits}).attr("role", "img");
+    svg.attr("aria-label", "front view");
     if (bounds != nullptr && frame != nullptr) {
         const std::size_t boxes = std::min(bounds->objects.size(), kShownSurfaces);
-        for (std::size_t i = 0; i < boxes; ++i) appendBoxPath(out, *frame, View::Front, bounds->objects[i], i, false);
+        for (std::size_t i = 0; i < boxes; ++i) drawBox(svg, *frame, View::Front, bounds->objects[i], i, false);
     } else {
-        out += "<text class=\"nb\" x=\"300\" y=\"320\" text-anchor=\"middle\">no boxes</text>";
+        svg.start("text").attr("class", "nb").attr("x", 300).attr("y", 320).attr("text-anchor", "middle");
+        svg.text("no boxes").end();
     }
-    if (problem) out += "<path class=\"pm\" d=\"M600 0v160L440 0z\"/>";
-    out += "</svg><span class=\"cn n\">";
+    // A model with a problem: a red corner.
+    if (problem) svg.start("path").attr("class", "pm").attr("d", "M600 0v160L440 0z").end();
+    svg.end();
+    out += "<span class=\"cn n\">";
     appendText(out, check.name, kLabelCharacters);
     out += "</span><span class=\"cs\">";
     out += problem ? marks.substr(1) : "<span class=\"ok\">current</span>";

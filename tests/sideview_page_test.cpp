@@ -19,6 +19,7 @@
 #include "sideview/html_text.h"
 #include "sideview/labels.h"
 #include "sideview/page.h"
+#include "sideview/svg.h"
 #include "sideview/views.h"
 #include "tests/page_checks.h"
 #include "tests/temp_folder.h"
@@ -137,6 +138,25 @@ TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
             ASSERT_EQ(text, input) << testing::PrintToString(input);
         }
     }
+}
+
+// The pictures' elements: values and text pass through page text wherever
+// they come from, an element ends as its content asks, and numbers are
+// written as the page writes them.
+TEST(SideviewSvg, ElementsAreWrittenAsTheirPartsAsk) {
+    std::string out;
+    sideview::Svg svg(out);
+    svg.start("svg").attr("viewBox", {0, 0, 600, 600}).attr("aria-label", "x\" onload=\"alert(1)");
+    svg.start("g");
+    svg.start("circle").attr("r", 6).attr("cx", 12.5).attr("cy", -1e9).end();
+    svg.start("text").attr("x", 2.4).text("</svg><script>", 8).end();
+    svg.start("text").text("").end();  // a tag with no name: still an element with content
+    svg.start("path").attr("d", sideview::PathData().to('M', 1.4, -2.6).to('h', 16).then("Z")).end();
+    svg.end().end();
+    EXPECT_EQ(out,
+              "<svg viewBox=\"0 0 600 600\" aria-label=\"x&quot; onload=&quot;alert(1)\"><g>"
+              "<circle r=\"6\" cx=\"13\" cy=\"-2400\"/><text x=\"2\">&lt;/svg&gt;&lt;s\xE2\x80\xA6</text>"
+              "<text></text><path d=\"M1 -3h16Z\"/></g></svg>");
 }
 
 // Each view sees the model from outside, from its own side.

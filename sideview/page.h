@@ -17,7 +17,7 @@
 //
 // The page is made piece by piece, in the order it is written: begin(), one
 // model() per model, end(). A section's size is bounded whatever the model:
-// the wireframe keeps to a budget of edges (sideview/views.h), and at most
+// the wireframe keeps to a budget of edges (sideview/wireframe.h), and at most
 // kShownSurfaces surfaces and kShownTags tags are drawn and listed.
 #pragma once
 
@@ -27,23 +27,13 @@
 #include <vector>
 
 #include "md3/model.h"
-#include "sideview/numbers.h"
+#include "sideview/look.h"     // surfaceColour, surfaceDashes, kAxisColours, kViewBackground
+#include "sideview/numbers.h"  // atScale
+#include "sideview/section.h"  // kShownSurfaces, kShownTags
 #include "sideview/wireframe.h"
 #include "tree/side_check.h"
 
 namespace sideview {
-
-constexpr std::size_t kShownSurfaces = 32;
-constexpr std::size_t kShownTags = 32;
-
-// The colour of surface `index`'s box and its dash pattern (empty for a
-// solid line): eight colours, then the same with dashes.
-const char* surfaceColour(std::size_t index);
-const char* surfaceDashes(std::size_t index);
-// The colours of a tag's x, y and z axis.
-constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
-// The background of a view.
-constexpr const char* kViewBackground = "#fcfbf7";
 
 class Page {
 public:

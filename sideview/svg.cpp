@@ -7,10 +7,15 @@
 #include "sideview/views.h"
 
 namespace sideview {
+namespace {
 
+// A coordinate of the pictures: rounded to a whole unit, and far outside a
+// view held at a distance, which the view clips all the same.
 void appendUnit(std::string& out, double value) {
     appendInt(out, std::lround(std::min(std::max(value, -4.0 * kViewUnits), 5.0 * kViewUnits)));
 }
+
+}  // namespace
 
 PathData& PathData::to(char command, double x) {
     text_ += command;

@@ -74,8 +74,4 @@ private:
     bool startTagOpen_ = false;
 };
 
-// A coordinate of the pictures as the page writes it: rounded to a whole
-// unit, and held far outside a view, which clips it all the same.
-void appendUnit(std::string& out, double value);
-
 }  // namespace sideview

@@ -1,5 +1,6 @@
 #include "sideview/html_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/quoted_name.h"
@@ -11,6 +12,27 @@ namespace {
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 const char kEllipsis[] = "\xE2\x80\xA6";     // U+2026
 
+// The bytes that stand for themselves: printable ASCII but for the five
+// characters that mean something in HTML.
+struct PlainBytes {
+    unsigned char plain[256] = {};
+    constexpr PlainBytes() {
+        for (int byte = 0x20; byte < 0x7F; ++byte) plain[byte] = 1;
+        for (char special : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(special)] = 0;
+    }
+};
+constexpr PlainBytes kPlain;
+
+bool plain(unsigned char byte) { return kPlain.plain[byte] != 0; }
+
+// Whether the eight bytes at `bytes` are all plain: looked up together,
+// with no branch for each byte.
+bool plainEight(const unsigned char* bytes) {
+    const unsigned char* p = kPlain.plain;
+    return (p[bytes[0]] & p[bytes[1]] & p[bytes[2]] & p[bytes[3]] & p[bytes[4]] & p[bytes[5]] & p[bytes[6]] &
+            p[bytes[7]]) != 0;
+}
+
 }  // namespace
 
 void appendText(std::string& out, const std::string& bytes, std::size_t maxCharacters) {
@@ -21,6 +43,19 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
         if (characters == maxCharacters) {
             out += kEllipsis;
             return;
+        }
+        // Plain bytes are most of what the page writes (the data of its
+        // paths is nothing else): a run of them goes at once, looked at
+        // eight at a time while it lasts.
+        if (plain(data[i])) {
+            const std::size_t most = std::min(size - i, maxCharacters - characters);
+            std::size_t run = 1;
+            while (run + 8 <= most && plainEight(data + i + run)) run += 8;
+            while (run < most && plain(data[i + run])) ++run;
+            out.append(bytes, i, run);
+            characters += run;
+            i += run;
+            continue;
         }
         ++characters;
         const unsigned char byte = data[i];
@@ -51,11 +86,7 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
                 out += "&#39;";
                 break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += kReplacement;
-                } else {
-                    out += static_cast<char>(byte);
-                }
+                out += kReplacement;  // a control character: every other is plain
             }
         } else if (byte == 0xC2 && data[i + 1] <= 0x9F) {
             out += kReplacement;  // a C1 control character

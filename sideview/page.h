@@ -17,7 +17,7 @@
 //
 // The page is made piece by piece, in the order it is written: begin(), one
 // model() per model, end(). A section's size is bounded whatever the model:
-// the wireframe keeps to a budget of edges (sideview/views.h), and at most
+// the wireframe keeps to a budget of edges (sideview/wireframe.h), and at most
 // kShownSurfaces surfaces and kShownTags tags are drawn and listed.
 #pragma once
 
@@ -27,31 +27,13 @@
 #include <vector>
 
 #include "md3/model.h"
+#include "sideview/look.h"     // surfaceColour, surfaceDashes, kAxisColours, kViewBackground
+#include "sideview/numbers.h"  // atScale
+#include "sideview/section.h"  // kShownSurfaces, kShownTags
 #include "sideview/wireframe.h"
 #include "tree/model_check.h"
 
 namespace sideview {
-
-constexpr std::size_t kShownSurfaces = 32;
-constexpr std::size_t kShownTags = 32;
-
-// The colour of surface `index`'s box and its dash pattern (empty for a
-// solid line): eight colours, then the same with dashes.
-const char* surfaceColour(std::size_t index);
-const char* surfaceDashes(std::size_t index);
-// The colours of a tag's x, y and z axis.
-constexpr const char* kAxisColours[3] = {"#e00000", "#00a000", "#0060ff"};
-// The background of a view.
-constexpr const char* kViewBackground = "#fcfbf7";
-
-// A value as an artist reads it, at the scale of what it measures (`size`):
-// to the decimal place that shows a thousandth of `size`, a value smaller
-// than that as 0, never in exponent notation.
-std::string atScale(float value, double size);
-
-// The surfaces of `model` as the wireframe takes them: arrays that stay the
-// model's.
-std::vector<Mesh> meshesOf(const md3::Model& model);
 
 class Page {
 public:
@@ -74,6 +56,7 @@ private:
     std::size_t outOfDate_ = 0;
     std::string sheet_;                             // the cards of the models so far
     std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
+    WireframeScratch scratch_;                      // the wireframes' memory, from model to model
 
     std::string problems(const std::vector<tree::Finding>& findings) const;
 };

@@ -23,7 +23,7 @@ std::uint64_t scramble(std::uint64_t z) {
 // An edge of a surface, between two of its vertices (the smaller first), and
 // its scrambled value.
 struct EdgeKey {
-    std::uint32_t object = 0, a = 0, b = 0;
+    std::uint32_t surface = 0, a = 0, b = 0;
     std::uint64_t order = 0;
 };
 
@@ -31,14 +31,14 @@ struct EdgeKey {
 // has, an edge that triangles share once for each of them; returns the
 // triangles.
 template <typename Use>
-std::size_t forEachEdge(const std::vector<Mesh>& meshes, Use use) {
+std::size_t forEachEdge(const std::vector<Surface>& surfaces, Use use) {
     std::size_t triangles = 0;
-    for (std::size_t o = 0; o < meshes.size(); ++o) {
-        const Mesh& mesh = meshes[o];
-        const auto vertexCount = static_cast<std::int64_t>(mesh.vertexCount);
+    for (std::size_t o = 0; o < surfaces.size(); ++o) {
+        const Surface& surface = surfaces[o];
+        const auto vertexCount = static_cast<std::int64_t>(surface.vertexCount);
         const std::uint64_t surfaceKey = scramble(o);
-        for (std::size_t t = 0; t < mesh.triangleCount; ++t) {
-            const std::int32_t* corner = mesh.triangles[t].indices;
+        for (std::size_t t = 0; t < surface.triangleCount; ++t) {
+            const std::int32_t* corner = surface.triangles[t].indices;
             if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || corner[0] >= vertexCount ||
                 corner[1] >= vertexCount || corner[2] >= vertexCount) {
                 continue;
@@ -88,6 +88,10 @@ public:
         for (std::size_t slot : used_) slots_[slot] = 0;
         used_.clear();
     }
+    std::size_t bytes() const {
+        return slots_.capacity() * sizeof slots_[0] + used_.capacity() * sizeof used_[0] +
+               values_.capacity() * sizeof values_[0];
+    }
 
 private:
     void resize(std::size_t size) {
@@ -110,77 +114,6 @@ private:
     std::vector<std::uint64_t> values_;
     std::size_t mask_ = 0;
 };
-
-// The working memory of the wireframes, kept from model to model so that
-// a folder of models costs no fresh memory for each.
-struct Scratch {
-    std::vector<std::uint32_t> counts;
-    EdgeSet seen;
-    std::vector<EdgeKey> chosen;
-    std::vector<std::uint64_t> orders;
-    std::vector<std::size_t> base;
-    std::vector<std::uint32_t> idOf;  // kNone where no vertex is numbered
-    std::vector<std::uint32_t> ends;
-    std::vector<md3::Vector3> positions;
-    std::vector<std::uint32_t> first, incident, next, left;
-    std::vector<std::uint8_t> taken;
-    std::vector<std::array<int, 3>> units;
-};
-
-Scratch& scratch() {
-    thread_local Scratch kept;
-    return kept;
-}
-
-// Joins the edges into strokes: each starts where an odd number of edges is
-// left, where there is such a point, and goes on along edges not yet taken
-// for as long as it can. `ends` holds each edge's two points.
-void joinStrokes(const std::vector<std::uint32_t>& ends, const std::vector<md3::Vector3>& positions, ModelEdges& out) {
-    Scratch& work = scratch();
-    const std::size_t points = positions.size(), edges = ends.size() / 2;
-    std::vector<std::uint32_t>& first = work.first;
-    first.assign(points + 1, 0);
-    for (std::uint32_t end : ends) ++first[end + 1];
-    for (std::size_t i = 0; i < points; ++i) first[i + 1] += first[i];
-    std::vector<std::uint32_t>& incident = work.incident;
-    incident.resize(ends.size());
-    std::vector<std::uint32_t>& next = work.next;
-    next.assign(first.begin(), first.end() - 1);
-    for (std::size_t e = 0; e < edges; ++e) {
-        incident[next[ends[2 * e]]++] = static_cast<std::uint32_t>(e);
-        incident[next[ends[2 * e + 1]]++] = static_cast<std::uint32_t>(e);
-    }
-    next.assign(first.begin(), first.end() - 1);  // the first edge at a point not yet looked at
-    std::vector<std::uint32_t>& left = work.left;
-    left.resize(points);
-    for (std::size_t i = 0; i < points; ++i) left[i] = first[i + 1] - first[i];
-    std::vector<std::uint8_t>& taken = work.taken;
-    taken.assign(edges, 0);
-
-    out.points.reserve(edges + edges / 2);
-    const auto stroke = [&](std::uint32_t at) {
-        out.points.push_back(positions[at]);
-        for (;;) {
-            while (next[at] < first[at + 1] && taken[incident[next[at]]]) ++next[at];
-            if (next[at] == first[at + 1]) break;
-            const std::uint32_t e = incident[next[at]];
-            taken[e] = 1;
-            const std::uint32_t to = ends[2 * e] == at ? ends[2 * e + 1] : ends[2 * e];
-            --left[at];
-            --left[to];
-            out.points.push_back(positions[to]);
-            at = to;
-        }
-        out.strokeEnds.push_back(out.points.size());
-    };
-    for (std::uint32_t i = 0; i < points; ++i) {
-        if (left[i] % 2 == 1) stroke(i);
-    }
-    for (std::uint32_t i = 0; i < points; ++i) {
-        while (left[i] > 0) stroke(i);
-    }
-    out.edges = edges;
-}
 
 // Writes a number of a path at `at`, with the separator it needs: none
 // before a minus sign or after a command letter. Returns the end. Numbers
@@ -214,24 +147,138 @@ inline char* putNumber(char* at, int value) {
 
 }  // namespace
 
-ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
-    Scratch& work = scratch();
+// The memory of one choice of edges and its paths. Each vector is sized
+// anew for each model; what it held before is of no account.
+struct WireframeScratch::Buffers {
+    std::vector<std::uint32_t> counts;
+    EdgeSet seen;
+    std::vector<EdgeKey> chosen;
+    std::vector<std::uint64_t> orders;
+    std::vector<std::size_t> base;
+    std::vector<std::uint32_t> idOf;  // kNone where no vertex is numbered
+    std::vector<std::uint32_t> ends;
+    std::vector<md3::Vector3> positions;
+    std::vector<std::uint32_t> first, incident, next, left;
+    std::vector<std::uint8_t> taken;
+    std::vector<std::array<int, 3>> units;
+
+    std::size_t bytes() const {
+        std::size_t total = seen.bytes();
+        const auto add = [&total](const auto& vector) { total += vector.capacity() * sizeof vector[0]; };
+        add(counts);
+        add(chosen);
+        add(orders);
+        add(base);
+        add(idOf);
+        add(ends);
+        add(positions);
+        add(first);
+        add(incident);
+        add(next);
+        add(left);
+        add(taken);
+        add(units);
+        return total;
+    }
+
+    // Joins the edges into strokes: each starts where an odd number of edges
+    // is left, where there is such a point, and goes on along edges not yet
+    // taken for as long as it can. `ends` holds each edge's two points,
+    // numbered into `positions`.
+    void joinStrokes(ModelEdges& out);
+};
+
+void WireframeScratch::Buffers::joinStrokes(ModelEdges& out) {
+    const std::size_t points = positions.size(), edges = ends.size() / 2;
+    first.assign(points + 1, 0);
+    for (std::uint32_t end : ends) ++first[end + 1];
+    for (std::size_t i = 0; i < points; ++i) first[i + 1] += first[i];
+    incident.resize(ends.size());
+    next.assign(first.begin(), first.end() - 1);
+    for (std::size_t e = 0; e < edges; ++e) {
+        incident[next[ends[2 * e]]++] = static_cast<std::uint32_t>(e);
+        incident[next[ends[2 * e + 1]]++] = static_cast<std::uint32_t>(e);
+    }
+    next.assign(first.begin(), first.end() - 1);  // the first edge at a point not yet looked at
+    left.resize(points);
+    for (std::size_t i = 0; i < points; ++i) left[i] = first[i + 1] - first[i];
+    taken.assign(edges, 0);
+
+    out.points.reserve(edges + edges / 2);
+    const auto stroke = [&](std::uint32_t at) {
+        out.points.push_back(positions[at]);
+        for (;;) {
+            while (next[at] < first[at + 1] && taken[incident[next[at]]]) ++next[at];
+            if (next[at] == first[at + 1]) break;
+            const std::uint32_t e = incident[next[at]];
+            taken[e] = 1;
+            const std::uint32_t to = ends[2 * e] == at ? ends[2 * e + 1] : ends[2 * e];
+            --left[at];
+            --left[to];
+            out.points.push_back(positions[to]);
+            at = to;
+        }
+        out.strokeEnds.push_back(out.points.size());
+    };
+    for (std::uint32_t i = 0; i < points; ++i) {
+        if (left[i] % 2 == 1) stroke(i);
+    }
+    for (std::uint32_t i = 0; i < points; ++i) {
+        while (left[i] > 0) stroke(i);
+    }
+    out.edges = edges;
+}
+
+WireframeScratch::WireframeScratch(std::size_t keptBytes) : keptBytes_(keptBytes) {}
+WireframeScratch::WireframeScratch(const WireframeScratch& other) : keptBytes_(other.keptBytes_) {}
+WireframeScratch& WireframeScratch::operator=(const WireframeScratch& other) {
+    buffers_.reset();
+    keptBytes_ = other.keptBytes_;
+    return *this;
+}
+WireframeScratch::WireframeScratch(WireframeScratch&&) noexcept = default;
+WireframeScratch& WireframeScratch::operator=(WireframeScratch&&) noexcept = default;
+WireframeScratch::~WireframeScratch() = default;
+
+std::size_t WireframeScratch::bytes() const { return buffers_ ? sizeof(Buffers) + buffers_->bytes() : 0; }
+
+WireframeScratch::Buffers& WireframeScratch::buffers() {
+    if (!buffers_) buffers_ = std::make_unique<Buffers>();
+    return *buffers_;
+}
+
+void WireframeScratch::trim() {
+    if (bytes() > keptBytes_) buffers_.reset();
+}
+
+std::vector<Surface> surfacesOf(const md3::Model& model) {
+    std::vector<Surface> surfaces;
+    surfaces.reserve(model.objects.size());
+    for (const md3::ModelObject& object : model.objects) {
+        surfaces.push_back(
+            {object.vertices.data(), object.vertices.size(), object.triangles.data(), object.triangles.size()});
+    }
+    return surfaces;
+}
+
+ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& scratch, std::size_t budget) {
+    WireframeScratch::Buffers& work = scratch.buffers();
     ModelEdges result;
     std::size_t faces = 0;
-    for (const Mesh& mesh : meshes) faces += mesh.triangleCount;
+    for (const Surface& surface : surfaces) faces += surface.triangleCount;
     // First pass, where the triangles may have more edges than the budget:
     // how many edges' scrambled values fall in each of 4,096 equal ranges,
     // an edge that triangles share once for each. The edges below the range
     // that brings the count to twice the budget are the candidates: about
     // the budget's worth of edges where each is shared by two triangles, as
-    // in a closed mesh, and more where fewer are.
+    // in a closed surface, and more where fewer are.
     std::uint64_t below = ~std::uint64_t(0);  // candidates have smaller values
     std::size_t candidates = 3 * faces;
     constexpr int kRangeBits = 12;
     if (3 * faces > budget) {
         std::vector<std::uint32_t>& counts = work.counts;
         counts.assign(std::size_t(1) << kRangeBits, 0);
-        forEachEdge(meshes, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
+        forEachEdge(surfaces, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
         std::size_t sum = 0, range = 0;
         while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
         if (range < counts.size()) below = std::uint64_t(range) << (64 - kRangeBits);
@@ -245,7 +292,7 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     // Expected: about twice the budget's worth told apart; the table grows
     // where there are more.
     work.seen.start(std::min(candidates, 2 * budget));
-    result.triangles = forEachEdge(meshes, [&](const EdgeKey& edge) {
+    result.triangles = forEachEdge(surfaces, [&](const EdgeKey& edge) {
         if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
     });
     work.seen.clear();
@@ -268,8 +315,8 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     // The vertices the edges join, each once: numbered in the order they
     // are met, found by where they stand among all the model's vertices.
     std::vector<std::size_t>& base = work.base;
-    base.assign(meshes.size() + 1, 0);
-    for (std::size_t o = 0; o < meshes.size(); ++o) base[o + 1] = base[o] + meshes[o].vertexCount;
+    base.assign(surfaces.size() + 1, 0);
+    for (std::size_t o = 0; o < surfaces.size(); ++o) base[o + 1] = base[o] + surfaces[o].vertexCount;
     std::vector<std::uint32_t>& idOf = work.idOf;
     if (!chosen.empty() && idOf.size() < base.back()) idOf.resize(base.back(), kNone);
     std::vector<std::uint32_t>& ends = work.ends;
@@ -278,23 +325,25 @@ ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget) {
     positions.clear();
     for (const EdgeKey& edge : chosen) {
         for (std::uint32_t index : {edge.a, edge.b}) {
-            std::uint32_t& id = idOf[base[edge.object] + index];
+            std::uint32_t& id = idOf[base[edge.surface] + index];
             if (id == kNone) {
                 id = static_cast<std::uint32_t>(positions.size());
-                positions.push_back(meshes[edge.object].vertices[index]);
+                positions.push_back(surfaces[edge.surface].vertices[index]);
             }
             ends.push_back(id);
         }
     }
     for (const EdgeKey& edge : chosen) {
-        idOf[base[edge.object] + edge.a] = kNone;
-        idOf[base[edge.object] + edge.b] = kNone;
+        idOf[base[edge.surface] + edge.a] = kNone;
+        idOf[base[edge.surface] + edge.b] = kNone;
     }
-    joinStrokes(ends, positions, result);
+    work.joinStrokes(result);
+    scratch.trim();
     return result;
 }
 
-void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]) {
+void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
+                    std::string (&paths)[kViews]) {
     // Each point rounded once to whole units from the views' centre along
     // each model axis: every view's points are two of them, turned its way.
     // Held within a view's width beyond either side (what a view frames lies
@@ -304,7 +353,7 @@ void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&p
         const double held = std::min(std::max(value * frame.scale(), -reach), reach);
         return static_cast<int>(held + reach + 0.5) - static_cast<int>(reach);
     };
-    std::vector<std::array<int, 3>>& units = scratch().units;
+    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
     units.resize(edges.points.size());
     for (std::size_t i = 0; i < edges.points.size(); ++i) {
         const md3::Vector3& p = edges.points[i];
@@ -348,6 +397,7 @@ void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&p
         }
         path.resize(static_cast<std::size_t>(at - begin));
     }
+    scratch.trim();
 }
 
 }  // namespace sideview

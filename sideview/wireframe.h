@@ -8,12 +8,18 @@
 // edges told apart. The chosen edges are joined into strokes once, and each
 // view draws the strokes with their points rounded to whole units, leaving
 // out the steps that rounding makes nothing.
+//
+// The working memory of this is the caller's: a WireframeScratch, kept from
+// model to model so that a folder of models costs no fresh memory for each,
+// and given back after a model that needed more than it keeps.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "md3/model.h"
 #include "md3/records.h"
 #include "sideview/views.h"
 
@@ -22,9 +28,9 @@ namespace sideview {
 // Edges drawn in one view at most.
 constexpr std::size_t kEdgeBudget = 1000;
 
-// One surface: its vertices and its triangles, three indices into those
-// vertices each, as the model stores them (unchecked).
-struct Mesh {
+// One surface of a model: its vertices and its triangles, three indices
+// into those vertices each, as the model stores them (unchecked).
+struct Surface {
     const md3::Vector3* vertices = nullptr;
     std::size_t vertexCount = 0;
     const md3::Md3Triangle* triangles = nullptr;
@@ -41,12 +47,50 @@ struct ModelEdges {
     bool thinned = false;                 // there were more edges than the budget
 };
 
-// The edges of the triangles of every surface in `meshes`, at most `budget`.
-// A triangle that names a vertex its surface does not have is left out.
-ModelEdges chooseEdges(const std::vector<Mesh>& meshes, std::size_t budget = kEdgeBudget);
+// The memory the wireframes work in. Between models it keeps at most
+// `keptBytes` (by default more than a model within the budget needs): a
+// model that needs more has it while its edges are chosen and drawn, and
+// gives it back after. A copy starts with no memory of its own.
+class WireframeScratch {
+public:
+    static constexpr std::size_t kKeptBytes = std::size_t(1) << 20;
+
+    explicit WireframeScratch(std::size_t keptBytes = kKeptBytes);
+    WireframeScratch(const WireframeScratch& other);
+    WireframeScratch& operator=(const WireframeScratch& other);
+    WireframeScratch(WireframeScratch&&) noexcept;
+    WireframeScratch& operator=(WireframeScratch&&) noexcept;
+    ~WireframeScratch();
+
+    // The memory it holds now.
+    std::size_t bytes() const;
+
+private:
+    struct Buffers;
+    friend ModelEdges chooseEdges(const std::vector<Surface>&, WireframeScratch&, std::size_t);
+    friend void wireframePaths(const ModelEdges&, const Frame&, WireframeScratch&, std::string (&)[kViews]);
+
+    Buffers& buffers();
+    // Gives the memory back where it is more than `keptBytes_`.
+    void trim();
+
+    std::unique_ptr<Buffers> buffers_;  // none until a model needs them
+    std::size_t keptBytes_;
+};
+
+// The surfaces of `model` as the wireframe takes them: arrays that stay the
+// model's.
+std::vector<Surface> surfacesOf(const md3::Model& model);
+
+// The edges of the triangles of every surface in `surfaces`, at most
+// `budget`. A triangle that names a vertex its surface does not have is left
+// out.
+ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& scratch,
+                       std::size_t budget = kEdgeBudget);
 
 // The strokes as each view shows them: the d attribute of an SVG path, one
 // for each view, in the order of kAllViews.
-void wireframePaths(const ModelEdges& edges, const Frame& frame, std::string (&paths)[kViews]);
+void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
+                    std::string (&paths)[kViews]);
 
 }  // namespace sideview

@@ -19,6 +19,7 @@
 #include "sideview/html_text.h"
 #include "sideview/labels.h"
 #include "sideview/page.h"
+#include "sideview/svg.h"
 #include "sideview/views.h"
 #include "tests/page_checks.h"
 #include "tests/temp_folder.h"
@@ -75,6 +76,26 @@ TEST(SideviewText, HostileNamesBecomeText) {
     EXPECT_EQ(sideview::pageText("abc", 3), "abc");
 }
 
+// Long runs of plain characters are taken many at a time: a byte that needs
+// escaping or replacing is found wherever it stands in one, and a cut falls
+// after exactly as many characters, wherever it comes in a run.
+TEST(SideviewText, LongNamesAreTextWhereverTheirBytesStand) {
+    const std::string before = "abcdefghijklmnopqrstuvwxyz0123456789", after = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int byte = 0; byte < 0x80; ++byte) {
+        for (std::size_t at = 0; at <= before.size(); ++at) {
+            const std::string one(1, static_cast<char>(byte));
+            EXPECT_EQ(sideview::pageText(before.substr(0, at) + one + after),
+                      before.substr(0, at) + sideview::pageText(one) + after)
+                << byte << " at " << at;
+        }
+    }
+    const std::string name = before + after;
+    for (std::size_t cut = 1; cut <= name.size() + 1; ++cut) {
+        const std::string shown = cut < name.size() ? name.substr(0, cut) + "\xE2\x80\xA6" : name;
+        EXPECT_EQ(sideview::pageText(name, cut), shown) << cut;
+    }
+}
+
 // Whatever the bytes, the text is UTF-8 with no character that means
 // something in markup; and text that is fine stays as it is.
 TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
@@ -117,6 +138,25 @@ TEST(SideviewText, AnyBytesGiveUtf8WithoutMarkup) {
             ASSERT_EQ(text, input) << testing::PrintToString(input);
         }
     }
+}
+
+// The pictures' elements: values and text pass through page text wherever
+// they come from, an element ends as its content asks, and numbers are
+// written as the page writes them.
+TEST(SideviewSvg, ElementsAreWrittenAsTheirPartsAsk) {
+    std::string out;
+    sideview::Svg svg(out);
+    svg.start("svg").attr("viewBox", {0, 0, 600, 600}).attr("aria-label", "x\" onload=\"alert(1)");
+    svg.start("g");
+    svg.start("circle").attr("r", 6).attr("cx", 12.5).attr("cy", -1e9).end();
+    svg.start("text").attr("x", 2.4).text("</svg><script>", 8).end();
+    svg.start("text").text("").end();  // a tag with no name: still an element with content
+    svg.start("path").attr("d", sideview::PathData().to('M', 1.4, -2.6).to('h', 16).then("Z")).end();
+    svg.end().end();
+    EXPECT_EQ(out,
+              "<svg viewBox=\"0 0 600 600\" aria-label=\"x&quot; onload=&quot;alert(1)\"><g>"
+              "<circle r=\"6\" cx=\"13\" cy=\"-2400\"/><text x=\"2\">&lt;/svg&gt;&lt;s\xE2\x80\xA6</text>"
+              "<text></text><path d=\"M1 -3h16Z\"/></g></svg>");
 }
 
 // Each view sees the model from outside, from its own side.
@@ -225,8 +265,9 @@ std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> segmentsOf(cons
 }
 
 std::string pathOf(const sideview::ModelEdges& edges, const sideview::Frame& frame, View view) {
+    sideview::WireframeScratch scratch;
     std::string paths[sideview::kViews];
-    sideview::wireframePaths(edges, frame, paths);
+    sideview::wireframePaths(edges, frame, scratch, paths);
     return paths[static_cast<int>(view)];
 }
 
@@ -238,7 +279,8 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     shape.surfaces[0].triangles.push_back({0, 1, 4});
     shape.surfaces[0].triangles.push_back({-1, 0, 1});
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model));
+    sideview::WireframeScratch scratch;
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch);
     EXPECT_EQ(edges.edges, 5u);
     EXPECT_EQ(edges.triangles, 2u);
     EXPECT_FALSE(edges.thinned);
@@ -265,14 +307,15 @@ TEST(SideviewViews, AnEdgeThatTrianglesShareIsDrawnOnce) {
     EXPECT_EQ(side.size(), 1u);
 }
 
-// A mesh of many triangles: the edges drawn keep to the budget, spread over
-// the whole mesh, and are the same whatever order the triangles come in.
+// A surface of many triangles: the edges drawn keep to the budget, spread
+// over the whole surface, and are the same whatever order the triangles come in.
 TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     ModelShape shape;
     shape.surfaces = {grid(40)};  // 3,200 triangles, 4,840 edges
     const std::size_t budget = 600;
     const md3::Model model = loaded(shape);
-    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::meshesOf(model), budget);
+    sideview::WireframeScratch scratch;
+    const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch, budget);
     EXPECT_TRUE(edges.thinned);
     EXPECT_EQ(edges.triangles, 3200u);
     EXPECT_LE(edges.edges, budget);
@@ -300,8 +343,44 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     std::shuffle(triangles.begin(), triangles.end(), random);
     for (auto& t : triangles) std::rotate(t.begin(), t.begin() + random() % 3, t.end());
     const md3::Model other = loaded(shuffled);
-    const sideview::ModelEdges again = sideview::chooseEdges(sideview::meshesOf(other), budget);
+    const sideview::ModelEdges again = sideview::chooseEdges(sideview::surfacesOf(other), scratch, budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
+}
+
+// The wireframes' memory is the caller's. Between models it keeps no more
+// than its bound, whatever a model needed, and what it drew before makes no
+// difference: each model is drawn as with a scratch of its own.
+TEST(SideviewViews, WireframeScratchKeepsToItsBoundAndForgetsEarlierModels) {
+    ModelShape large, small;
+    large.surfaces = {grid(60), grid(1)};  // 7,202 triangles: thinned
+    small.surfaces = {grid(2), grid(1)};
+    small.surfaces[1].triangles.push_back({0, 1, 9});  // a vertex the surface lacks
+    const md3::Model models[] = {loaded(large), loaded(small), loaded(large), loaded(small)};
+    sideview::Extent extent;
+    extent.add(Vector3(0, 0, 0));
+    extent.add(Vector3(0, 60, 60));
+    const sideview::Frame frame(extent);
+
+    const std::size_t bound = 64 * 1024;
+    sideview::WireframeScratch bounded(bound), unbounded(std::size_t(-1));
+    std::size_t mostKept = 0;
+    for (const md3::Model& model : models) {
+        const auto draw = [&](sideview::WireframeScratch& scratch) {
+            const sideview::ModelEdges edges = sideview::chooseEdges(sideview::surfacesOf(model), scratch);
+            std::string paths[sideview::kViews];
+            sideview::wireframePaths(edges, frame, scratch, paths);
+            return std::make_pair(edges.strokeEnds, std::vector<std::string>(std::begin(paths), std::end(paths)));
+        };
+        sideview::WireframeScratch fresh;
+        const auto expected = draw(fresh);
+        EXPECT_EQ(draw(bounded), expected);
+        EXPECT_EQ(draw(unbounded), expected);
+        EXPECT_LE(bounded.bytes(), bound);
+        mostKept = std::max(mostKept, unbounded.bytes());
+    }
+    // The large model needs more than the bound: the bounded scratch gave it
+    // back.
+    EXPECT_GT(mostKept, bound);
 }
 
 // A section for each model of the catalogue, as sideview makes it.

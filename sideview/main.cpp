@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
     std::string doing = "cannot start";
     try {
         return run(argc, argv, doing);
+    } catch (const tree::CheckFailed& failed) {
+        return failedOn("cannot check " + platform::quotedName(failed.path), failed.reason.c_str());
     } catch (const std::bad_alloc&) {
         return failedOn(doing, "not enough memory");
     } catch (const std::exception& e) {

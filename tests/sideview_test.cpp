@@ -522,9 +522,10 @@ TEST(Sideview, AnyLimitOnMemoryEndsInThePageOrOneLine) {
             EXPECT_EQ(occurrences(run.err, "\n"), 1u) << run.err;
             const bool named = run.err.rfind("sideview: cannot start: ", 0) == 0 ||
                                run.err.rfind("sideview: cannot find the models: ", 0) == 0 ||
+                               run.err == "sideview: cannot check mesh.md3: not enough memory to check it\n" ||
                                run.err.rfind("sideview: cannot write " + shownPage + ": ", 0) == 0;
             EXPECT_TRUE(named) << run.err;
-            if (run.err == "sideview: cannot write " + shownPage + ": not enough memory\n") ++outOfMemory;
+            if (run.err.find("not enough memory") != std::string::npos) ++outOfMemory;
             EXPECT_EQ(root.read(page), earlier);
         }
         EXPECT_EQ(root.list(), (std::vector<std::string>{"mesh.md3", page}));

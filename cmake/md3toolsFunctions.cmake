@@ -25,8 +25,8 @@
 #     nothing else. A model outside BASE_DIRECTORY is refused.
 #   - BESIDE_MODELS puts them beside each model instead, as the tools do; a
 #     clean then removes them from there too.
-#   - OUTPUTS VAR sets VAR to the side files' paths, two per model, in the
-#     order of the models (bounds, then tag), for steps that use them.
+#   - OUTPUTS VAR sets VAR to the side files' paths, for steps that use
+#     them: the bounds files in the order of the models, then the tag files.
 #   - EXCLUDE_FROM_ALL leaves TARGET out of the default build.
 #   - COMMENT TEXT: what the build prints for each step, before the model's
 #     path (default "Side files of").
@@ -204,47 +204,76 @@ function(md3tools_add_side_files target)
   if(CMAKE_GENERATOR MATCHES "Ninja")
     set(stamp "")
   endif()
-  # The outputs are gathered a few hundred at a time: a list that grows by
-  # one model at a time is copied whole each time, which makes configuring
-  # grow with the square of the models.
-  set(outputs "")
-  set(batch "")
-  set(batched 0)
-  foreach(model IN LISTS models)
-    cmake_path(ABSOLUTE_PATH model BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
-    if(NOT model MATCHES "\\.[mM][dD]3$")
-      message(FATAL_ERROR "${caller}: ${model} is not a model (*.md3)")
-    endif()
-    # The tools name the side files by putting the extension in place of
-    # the model's last three letters.
-    string(REGEX REPLACE "...$" "" stem "${model}")
-    if(arg_BESIDE_MODELS)
-      file(RELATIVE_PATH shown "${CMAKE_CURRENT_SOURCE_DIR}" "${model}")
-    else()
-      string(FIND "${model}" "${base}/" at)
-      if(NOT at EQUAL 0)
-        message(FATAL_ERROR "${caller}: the model ${model} is not in the BASE_DIRECTORY ${base}")
+
+  # Each step of the loop below is one add_custom_command: whatever can be
+  # worked out for all the models at once is (a list that grows by one model
+  # at a time is copied whole each time, which made configuring grow with the
+  # square of the models).
+  # The models as absolute paths with no "." or ".." in them: only those that
+  # are not are made so one by one.
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" source "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(CMAKE_HOST_WIN32)
+    set(relative ";([^A-Za-z/;]|[A-Za-z][^:;]|[A-Za-z]:[^/])|\\\\")
+  else()
+    set(relative ";[^/;]")
+  endif()
+  if(";${models}" MATCHES "${relative}" OR models MATCHES "/\\.\\.?(/|;|$)|.//")
+    set(normal "")
+    set(batch "")
+    foreach(model IN LISTS models)
+      cmake_path(ABSOLUTE_PATH model BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+      list(APPEND batch "${model}")
+      list(LENGTH batch batched)
+      if(batched EQUAL 256)
+        list(APPEND normal ${batch})
+        set(batch "")
       endif()
-      string(LENGTH "${base}/" skip)
-      string(SUBSTRING "${model}" ${skip} -1 shown)
-      string(REGEX REPLACE "...$" "" stem "${out}/${shown}")
+    endforeach()
+    list(APPEND normal ${batch})
+    set(models "${normal}")
+  endif()
+  set(others "${models}")
+  list(FILTER others EXCLUDE REGEX "\\.[mM][dD]3$")
+  if(others)
+    list(GET others 0 other)
+    message(FATAL_ERROR "${caller}: ${other} is not a model (*.md3)")
+  endif()
+  # What the build prints of each model, and where its side files go: the
+  # tools name them by putting the extension in place of the model's last
+  # three letters.
+  if(arg_BESIDE_MODELS)
+    set(shown "${models}")
+    list(TRANSFORM shown REPLACE "^${source}/" "")
+    set(stems "${models}")
+    list(TRANSFORM stems REPLACE "...$" "")
+  else()
+    string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" below "${base}")
+    set(outside "${models}")
+    list(FILTER outside EXCLUDE REGEX "^${below}/")
+    if(outside)
+      list(GET outside 0 model)
+      message(FATAL_ERROR "${caller}: the model ${model} is not in the BASE_DIRECTORY ${base}")
     endif()
+    set(shown "${models}")
+    list(TRANSFORM shown REPLACE "^${below}/" "")
+    set(stems "${shown}")
+    list(TRANSFORM stems REPLACE "...$" "")
+    list(TRANSFORM stems PREPEND "${out}/")
+  endif()
+  foreach(model stem name IN ZIP_LISTS models stems shown)
     add_custom_command(
       OUTPUT "${stem}bounds" "${stem}tag"
       COMMAND md3tools::sidecheck -qq --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
               "${model}"
       DEPENDS "${model}" md3tools::sidecheck
-      COMMENT "${arg_COMMENT} ${shown}"
+      COMMENT "${arg_COMMENT} ${name}"
       VERBATIM)
-    list(APPEND batch "${stem}bounds" "${stem}tag")
-    math(EXPR batched "${batched} + 1")
-    if(batched EQUAL 256)
-      list(APPEND outputs ${batch})
-      set(batch "")
-      set(batched 0)
-    endif()
   endforeach()
-  list(APPEND outputs ${batch})
+  set(outputs "${stems}")
+  list(TRANSFORM outputs APPEND "bounds")
+  set(tags "${stems}")
+  list(TRANSFORM tags APPEND "tag")
+  list(APPEND outputs ${tags})
 
   set(all ALL)
   if(arg_EXCLUDE_FROM_ALL)
@@ -272,6 +301,9 @@ function(md3tools_forget_side_files caller target outputs out beside)
   endif()
   string(REPLACE ";" "\n" lines "${outputs}")
   file(WRITE "${list}" "${lines}\n")
+  if(NOT before)
+    return()
+  endif()
   foreach(output IN LISTS outputs)
     set("made ${output}" TRUE)
   endforeach()

@@ -13,12 +13,9 @@ namespace md3test {
 namespace {
 
 const std::vector<tree::Option> kTable = {
-    {'r', "recursive", nullptr, nullptr, "also below"},
-    {'q', "quiet", nullptr, nullptr, "fewer lines"},
-    {'j', "jobs", "N", "a number", "N at once"},
-    {'0', "null", nullptr, nullptr, "NUL-separated"},
-    {0, "update", nullptr, nullptr, "make them"},
-    {0, "shard", "K/N", "K/N", "part K of N"},
+    {'r', "recursive", nullptr, nullptr, "also below"}, {'q', "quiet", nullptr, nullptr, "fewer lines"},
+    {'j', "jobs", "N", "a number", "N at once"},        {'0', "null", nullptr, nullptr, "NUL-separated"},
+    {0, "update", nullptr, nullptr, "make them"},       {0, "shard", "K/N", "K/N", "part K of N"},
 };
 
 struct Parsed {
@@ -45,9 +42,14 @@ Parsed parse(std::vector<std::string> words) {
 
 TEST(CommandLine, EverySpellingParsesToTheSameLine) {
     const std::vector<std::vector<std::string>> spellings = {
-        {"-r", "-q", "-j", "2", "assets"},   {"-rq", "-j2", "assets"},          {"-qr", "--jobs=2", "assets"},
-        {"--recursive", "--quiet", "--jobs", "2", "assets"}, {"-rqj2", "assets"}, {"-rqj", "2", "assets"},
-        {"assets", "-q", "--jobs=2", "-r"},  {"-r", "-q", "-j2", "--", "assets"},
+        {"-r", "-q", "-j", "2", "assets"},
+        {"-rq", "-j2", "assets"},
+        {"-qr", "--jobs=2", "assets"},
+        {"--recursive", "--quiet", "--jobs", "2", "assets"},
+        {"-rqj2", "assets"},
+        {"-rqj", "2", "assets"},
+        {"assets", "-q", "--jobs=2", "-r"},
+        {"-r", "-q", "-j2", "--", "assets"},
     };
     const Parsed expected = parse(spellings.front());
     ASSERT_TRUE(expected.ok) << expected.error;
@@ -97,8 +99,8 @@ TEST(CommandLine, WordsAfterTheEndOfOptionsAndCountsAndMistakes) {
 TEST(CommandLine, HelpComesFromTheTable) {
     const std::vector<std::string> lines = tree::optionLines(kTable);
     const std::vector<std::string> expected = {
-        "  -r, --recursive  also below",  "  -q, --quiet      fewer lines", "  -j, --jobs N     N at once",
-        "  -0, --null       NUL-separated", "      --update     make them",  "      --shard K/N  part K of N",
+        "  -r, --recursive  also below",    "  -q, --quiet      fewer lines", "  -j, --jobs N     N at once",
+        "  -0, --null       NUL-separated", "      --update     make them",   "      --shard K/N  part K of N",
     };
     EXPECT_EQ(lines, expected);
     std::string words;

@@ -64,8 +64,9 @@ bool makeNotOlder(const std::string& path, const std::string& source, std::strin
     FILETIME made, from;
     if (!lastWriteTime(widePath, made, failure) || !lastWriteTime(wideSource, from, failure)) return false;
     if (CompareFileTime(&made, &from) >= 0) return true;
-    const HANDLE file = CreateFileW(widePath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(widePath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         failure = systemReason(GetLastError());
         return false;

@@ -5,6 +5,8 @@
 
 namespace platform {
 
+void printVersion(const char* program) { printOut(std::string(program) + " " + md3tools::kVersion); }
+
 bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std::vector<const char*>& help) {
     const std::vector<std::string> arguments = commandLineArguments(argc, argv);
     if (arguments.size() != 2) return false;
@@ -13,7 +15,7 @@ bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std
         return true;
     }
     if (arguments[1] == "--version") {
-        printOut(std::string(program) + " " + md3tools::kVersion);
+        printVersion(program);
         return true;
     }
     return false;

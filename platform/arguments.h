@@ -13,8 +13,12 @@ namespace platform {
 // program was given it, split as main's are.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// The one answer of every program to --version: "PROGRAM VERSION" on
+// standard output.
+void printVersion(const char* program);
+
 // For the two tools, which ignore their arguments but for one given alone:
-// prints `help` for "--help" or "PROGRAM VERSION" for "--version" on
+// prints `help` for "--help" or the version (printVersion) for "--version" on
 // standard output and returns true; false, having printed nothing, for any
 // other arguments.
 bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std::vector<const char*>& help);

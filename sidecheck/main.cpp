@@ -13,11 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/directory_search.h"
 #include "platform/files.h"
 #include "platform/quoted_name.h"
+#include "platform/step_files.h"
 #include "sidecheck/reports.h"
 #include "tree/command_line.h"
 #include "tree/path_list.h"
@@ -35,9 +36,45 @@ constexpr std::size_t kReadAheadMost = 4096;
 
 const char* const kUsage =
     "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]";
+const char* const kStepUsage = "       sidecheck --update [--stamp] [-qq] [--bounds-file FILE] [--tag-file FILE] MODEL";
 
-const char* const kHelp[] = {
+// The options: the one table that reads them and prints them in --help.
+const std::vector<tree::Option> kOptions = {
+    {'r', "recursive", nullptr, nullptr, "also check every folder below each PATH (links to folders are not followed)"},
+    {0, "update", nullptr, nullptr,
+     "make every missing or stale side file as the tool would (the same bytes, replacing the file whole) and "
+     "report it as made, reading each model once; current side files are left untouched and nothing is deleted"},
+    {0, "files-from", "LIST", "a file name",
+     "also check the paths (folders or models) that LIST names, one a line (\"-\": standard input); LIST may be "
+     "any file that can be read (a pipe, a FIFO) and is read to its end as it comes. An empty list, or one whose "
+     "folders hold no model, is no work: 0 models and exit status 0. A line that holds a NUL byte, or is longer "
+     "than any path, ends the run (exit status 2)"},
+    {'0', "null", nullptr, nullptr, "the paths of LIST each end in a NUL byte, not a line end"},
+    {0, "shard", "K/N", "K/N",
+     "check part K of N of the folders found (1 <= K <= N): every folder, with its orphans, leftovers and "
+     "conflicts, lies in exactly one part, chosen by its path, so N runs given the same PATHs report between "
+     "them what one run reports, and their JSON summaries add up to its summary"},
+    {'j', "jobs", "N", "a number",
+     "read and check N models at once (default: the number of cores); the report is the same with any N"},
+    {'q', "quiet", nullptr, nullptr,
+     "leave out the ok lines; given twice (-qq), also the wrote lines and, when nothing is wrong, the summary: "
+     "nothing is printed when all is well (the JSON report keeps its summary)"},
+    {0, "json", nullptr, nullptr, "the report in JSON Lines, one object a line (below)"},
+    {0, "bounds-file", "FILE", "a file name",
+     "for one MODEL given as a file: its bounds file is FILE, not the one beside it (--update makes the "
+     "folders that lead to FILE). FILE may not be a model (*.md3)"},
+    {0, "tag-file", "FILE", "a file name", "the same for its tag file"},
+    {0, "stamp", nullptr, nullptr,
+     "once checked (and made), every side file that is current but older than its model is given the model's "
+     "modification time, so that a build that compares times finds it made; a side file as new as its model "
+     "keeps its time"},
+    {'h', "help", nullptr, nullptr, "show this text"},
+    {0, "version", nullptr, nullptr, "show the version"},
+};
+
+const char* const kAbout[] = {
     kUsage,
+    kStepUsage,
     "",
     "Checks that the side files beside the MD3 models of each PATH (default: the",
     "current folder) are what extentgen and attachgen would write there now. The",
@@ -49,31 +86,16 @@ const char* const kHelp[] = {
     "folder given, it is checked once; two names of one file (hard links) are",
     "two models, each with side files of its own.",
     "",
-    "  -r, --recursive  also check every folder below each PATH (links to",
-    "                   folders are not followed)",
-    "  --update         make every missing or stale side file as the tool would",
-    "                   (the same bytes, replacing the file whole) and report",
-    "                   it as made, reading each model once; current side files",
-    "                   are left untouched and nothing is deleted",
-    "  --files-from LIST  also check the paths (folders or models) that LIST",
-    "                   names, one a line (\"-\": standard input); LIST may be",
-    "                   any file that can be read (a pipe, a FIFO) and is read",
-    "                   to its end as it comes. An empty list, or one whose",
-    "                   folders hold no model, is no work: 0 models and exit",
-    "                   status 0. A line that holds a NUL byte, or is longer",
-    "                   than any path, ends the run (exit status 2)",
-    "  -0, --null       the paths of LIST each end in a NUL byte, not a line end",
-    "  --shard K/N      check part K of N of the folders found (1 <= K <= N):",
-    "                   every folder, with its orphans, leftovers and conflicts,",
-    "                   lies in exactly one part, chosen by its path, so N runs",
-    "                   given the same PATHs report between them what one run",
-    "                   reports, and their JSON summaries add up to its summary",
-    "  -j, --jobs N     read and check N models at once (default: the number of",
-    "                   cores); the report is the same with any N",
-    "  -q, --quiet      leave out the ok lines",
-    "  --json           the report in JSON Lines, one object a line (below)",
-    "  -h, --help       show this text",
-    "  --version        show the version",
+    "The second form is a build's step for one model (md3tools_add_side_files):",
+    "it makes the model's side files where it is told, prints nothing when all",
+    "is well, and leaves them no older than the model.",
+    "",
+    "Options may be bundled (-rq) and their values given as -j 2, -j2, --jobs 2",
+    "or --jobs=2; after -- every word is a PATH.",
+    "",
+};
+
+const char* const kAfterOptions[] = {
     "",
     "Lines on standard output, each naming its file by its path, folder by folder",
     "(a folder before the folders in it), sorted by name within a folder:",
@@ -93,8 +115,9 @@ const char* const kHelp[] = {
     "                             name (a folder, a FIFO), it cannot be read, or its",
     "                             path is too long",
     "  orphan PATH.tag            a side file without its model",
-    "  leftover .PATH.tag.N.tmp   the temporary file of a run that died (also a",
-    "                             page's: .NAME.html.N.tmp)",
+    "  leftover .PATH.tag.N.R.tmp the temporary file of a run that died (N the",
+    "                             process number, R random; also a page's:",
+    "                             .NAME.html.N.R.tmp)",
     "  wrote PATH.bounds          (--update) made the side file",
     "A PATH that holds a control character, a backslash, a double quote, bytes",
     "that are not UTF-8 or characters that turn the direction of text is printed",
@@ -150,38 +173,76 @@ int usageError(sidecheck::Report& report, const std::string& message) {
     return sidecheck::kCannotCheck;
 }
 
+// Why the side file of one model may not be written as `file` (--bounds-file,
+// --tag-file), or empty when it may: never over a model.
+std::string whyNotAsSideFile(const std::string& file) {
+    std::string name, why;
+    if (!platform::nameTheSystemUses(file, name, why)) return why;
+    if (platform::isModelName(name)) return "the tools would take it for a model";
+    return std::string();
+}
+
 // The run, once the arguments are read.
-int check(tree::CommandLine& line, sidecheck::Report& report) {
+int check(const tree::CommandLine& line, sidecheck::Report& report) {
     std::vector<std::string> paths = line.paths;
-    const bool recursive = line.recursive;
-    const bool updating = line.own.count("--update") != 0;
-    const bool listed = line.own.count("--files-from") != 0;
-    if (line.own.count("-0") != 0 && !listed) return usageError(report, "-0 goes with --files-from");
+    const bool recursive = line.has("recursive");
+    const bool updating = line.has("update");
+    const bool listed = line.has("files-from");
+    if (line.has("null") && !listed) return usageError(report, "-0 goes with --files-from");
+    tree::CheckOptions options;
+    options.mend = updating;
+    options.stamp = line.has("stamp");
+    options.boundsFile = line.value("bounds-file");
+    options.tagFile = line.value("tag-file");
+    const bool placed = !options.boundsFile.empty() || !options.tagFile.empty();
+    if (placed) {
+        // The side files of one model, where the step says: a folder, a list
+        // or a shard has more.
+        if (paths.size() != 1 || !platform::isModelName(paths.front()) || recursive || listed || line.has("shard")) {
+            return usageError(report,
+                              "--bounds-file and --tag-file go with one MODEL (*.md3) and no -r, "
+                              "--files-from or --shard");
+        }
+        if (options.boundsFile == options.tagFile) {
+            return usageError(report, "--bounds-file and --tag-file name one file");
+        }
+        for (const std::string* file : {&options.boundsFile, &options.tagFile}) {
+            if (file->empty()) continue;
+            const std::string why = whyNotAsSideFile(*file);
+            if (!why.empty()) {
+                return usageError(report, "will not write a side file as " + platform::quotedName(*file) + ": " + why);
+            }
+            std::string failure;
+            if (updating && !platform::makeFoldersFor(*file, failure)) {
+                return report.failure({failure, true, *file, failure});
+            }
+        }
+    }
     if (listed) {
         // The list is read as it comes; a path listed again adds nothing, so
         // what is held grows with the distinct paths alone.
-        const std::string& from = line.own["--files-from"];
+        const std::string from = line.value("files-from");
         tree::PathList list;
         std::set<std::string> listedPaths(paths.begin(), paths.end());
         std::string path;
-        if (list.open(from, line.own.count("-0") != 0)) {
+        if (list.open(from, line.has("null"))) {
             while (list.next(path)) listedPaths.insert(path);
         }
         if (!list.error().empty()) return report.failure({list.error(), true, from, list.error()});
         paths.assign(listedPaths.begin(), listedPaths.end());
     }
     std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-    if (line.own.count("-j") != 0) {
-        const std::string& given = line.own["-j"];
+    if (line.has("jobs")) {
+        const std::string given = line.value("jobs");
         if (given.size() > 4 || given.find_first_not_of("0123456789") != std::string::npos || std::stoi(given) < 1) {
             return usageError(report, "-j needs a number from 1 to 9999, not " + platform::quotedName(given));
         }
         jobs = static_cast<std::size_t>(std::stoi(given));
     }
     tree::Shard shard;
-    if (line.own.count("--shard") != 0 && !tree::readShard(line.own["--shard"], shard)) {
+    if (line.has("shard") && !tree::readShard(line.value("shard"), shard)) {
         return usageError(report, "--shard needs K/N, part K of N (1 <= K <= N <= 999999), not " +
-                                      platform::quotedName(line.own["--shard"]));
+                                      platform::quotedName(line.value("shard")));
     }
 
     // Each folder is checked and reported as soon as it is listed, the
@@ -189,10 +250,8 @@ int check(tree::CommandLine& line, sidecheck::Report& report) {
     // is kept for the whole tree but the counts. A folder that cannot be
     // listed ends the run after the lines of those before it, without a
     // summary.
-    tree::CheckOptions options;
     options.threads = jobs;
     options.ahead.models = std::min<std::size_t>(kReadAheadPerJob * jobs, kReadAheadMost);
-    options.mend = updating;
     tree::Walk found;
     tree::Tally tally;
     {
@@ -228,27 +287,31 @@ int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     const sidecheck::Lines console{platform::printOut, platform::printErr};
-    std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(asksForJson(arguments), false, console);
+    std::unique_ptr<sidecheck::Report> report =
+        sidecheck::makeReport(asksForJson(arguments), sidecheck::Quiet::None, console);
     // Whatever fails on the way (no memory left, a thread the system
     // refuses) ends the run with a line that says so and exit status 2: no
     // abort, and never a summary that could pass for a clean check.
     try {
         tree::CommandLine line;
         std::string error;
-        const std::vector<tree::OwnOption> options = {{{"--update"}, ""},     {{"-q", "--quiet"}, ""},
-                                                      {{"--json"}, ""},       {{"--files-from"}, "a file name"},
-                                                      {{"-0", "--null"}, ""}, {{"-j", "--jobs"}, "a number"},
-                                                      {{"--shard"}, "K/N"}};
-        if (!tree::readCommandLine(arguments, options, line, error)) return usageError(*report, error);
-        if (line.help) {
-            for (const char* text : kHelp) platform::printOut(text);
+        if (!tree::readCommandLine(arguments, kOptions, line, error)) return usageError(*report, error);
+        if (line.has("help")) {
+            for (const char* text : kAbout) platform::printOut(text);
+            for (const std::string& text : tree::optionLines(kOptions)) platform::printOut(text);
+            for (const char* text : kAfterOptions) platform::printOut(text);
             return sidecheck::kCurrent;
         }
-        if (line.version) {
-            platform::printOut(std::string("sidecheck ") + md3tools::kVersion);
+        if (line.has("version")) {
+            platform::printVersion("sidecheck");
             return sidecheck::kCurrent;
         }
-        report = sidecheck::makeReport(line.own.count("--json") != 0, line.own.count("-q") != 0, console);
+        const int quiet = line.count("quiet");
+        report = sidecheck::makeReport(line.has("json"),
+                                       quiet >= 2   ? sidecheck::Quiet::AllWell
+                                       : quiet == 1 ? sidecheck::Quiet::OkLines
+                                                    : sidecheck::Quiet::None,
+                                       console);
         return check(line, *report);
     } catch (const tree::CheckFailed& failed) {
         return report->failure({"cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, true,

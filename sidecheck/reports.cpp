@@ -61,6 +61,7 @@ private:
             .number("wrote", written())
             .text();
     }
+    bool silentWhenAllWell() const override { return false; }
     std::string failureText(const Failure& failure) override {
         JsonObject object;
         object.string("type", "error")
@@ -82,7 +83,7 @@ void Report::out(const std::string& line) {
 
 void Report::wrote(const tree::ModelCheck& model, const tree::ToolCheck& side) {
     ++wrote_;
-    out(wroteText(model, side));
+    if (!silentWhenAllWell()) out(wroteText(model, side));
 }
 
 void Report::notWritten(const tree::ModelCheck&, const tree::ToolCheck& side, const std::string& why) {
@@ -95,13 +96,13 @@ void Report::model(const tree::ModelCheck&) {
 }
 
 void Report::finding(const tree::Finding& finding) {
-    if (quiet_ && !finding.problem) return;
+    if (quiet_ != Quiet::None && !finding.problem) return;
     out(findingText(finding));
 }
 
 int Report::summary(const tree::Tally& tally) {
     const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
-    out(summaryText(tally, status));
+    if (status != kCurrent || !silentWhenAllWell()) out(summaryText(tally, status));
     return status;
 }
 
@@ -113,7 +114,7 @@ int Report::failure(const Failure& failure) {
     return kCannotCheck;
 }
 
-std::unique_ptr<Report> makeReport(bool json, bool quiet, Lines lines) {
+std::unique_ptr<Report> makeReport(bool json, Quiet quiet, Lines lines) {
     if (json) return std::make_unique<JsonReport>(std::move(lines), quiet);
     return std::make_unique<TextReport>(std::move(lines), quiet);
 }

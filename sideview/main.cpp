@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "md3tools/version.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
@@ -33,7 +32,20 @@ constexpr int kCannotWrite = 2;
 const char* const kDefaultPage = "preview.html";
 const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
 
-const char* const kHelp[] = {
+// The options: the one table that reads them and prints them in --help.
+const std::vector<tree::Option> kOptions = {
+    {'r', "recursive", nullptr, nullptr, "also show every folder below each PATH (links to folders are not followed)"},
+    {'o', "output", "FILE", "a file name",
+     "write the page to FILE (default: preview.html in the current folder); it is replaced whole. -o - writes it "
+     "to standard output. The page is written over no model and no side file: FILE is refused when the name the "
+     "system gives it matches *.md3, *.bounds or *.tag (on Windows after dropping the dots and spaces at its end), "
+     "when it names a stream (NAME:STREAM, on Windows), when a link (/dev/stdout, say), a FIFO, a device or a "
+     "folder stands there, or when it is the same file as a model shown"},
+    {'h', "help", nullptr, nullptr, "show this text"},
+    {0, "version", nullptr, nullptr, "show the version"},
+};
+
+const char* const kAbout[] = {
     kUsage,
     "",
     "Writes one HTML page that shows every MD3 model of each PATH (default: the",
@@ -49,20 +61,12 @@ const char* const kHelp[] = {
     "each is read once. The page needs nothing else to open in a browser: no",
     "network, no script, no other file.",
     "",
-    "  -r, --recursive    also show every folder below each PATH (links to folders",
-    "                     are not followed)",
-    "  -o, --output FILE  write the page to FILE (default: preview.html in the",
-    "                     current folder); it is replaced whole. -o - writes it",
-    "                     to standard output. The page is written over no model",
-    "                     and no side file: FILE is refused when the name the",
-    "                     system gives it matches *.md3, *.bounds or *.tag (on",
-    "                     Windows after dropping the dots and spaces at its",
-    "                     end), when it names a stream (NAME:STREAM, on",
-    "                     Windows), when a link (/dev/stdout, say), a FIFO, a",
-    "                     device or a folder stands there, or when it is the",
-    "                     same file as a model shown",
-    "  -h, --help         show this text",
-    "  --version          show the version",
+    "Options may be bundled (-ro page.html) and their values given as -o FILE,",
+    "-oFILE, --output FILE or --output=FILE; after -- every word is a PATH.",
+    "",
+};
+
+const char* const kAfterOptions[] = {
     "",
     "One line on standard output when the page is written to a file:",
     "  wrote FILE: N models",
@@ -222,21 +226,22 @@ private:
 int run(int argc, char** argv, std::string& doing) {
     tree::CommandLine line;
     std::string error;
-    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), {{{"-o", "--output"}, "a file name"}}, line,
-                               error)) {
+    if (!tree::readCommandLine(platform::commandLineArguments(argc, argv), kOptions, line, error)) {
         return usageError(error);
     }
-    if (line.help) {
-        for (const char* text : kHelp) platform::printOut(text);
+    if (line.has("help")) {
+        for (const char* text : kAbout) platform::printOut(text);
+        for (const std::string& text : tree::optionLines(kOptions)) platform::printOut(text);
+        for (const char* text : kAfterOptions) platform::printOut(text);
         return kWritten;
     }
-    if (line.version) {
-        platform::printOut(std::string("sideview ") + md3tools::kVersion);
+    if (line.has("version")) {
+        platform::printVersion("sideview");
         return kWritten;
     }
     const std::vector<std::string>& paths = line.paths;
-    const bool recursive = line.recursive;
-    std::string page = line.own.count("-o") != 0 ? line.own["-o"] : std::string();
+    const bool recursive = line.has("recursive");
+    std::string page = line.value("output");
     if (page.empty()) page = kDefaultPage;
     PageOutput out(page);
     const std::string shownPage = platform::quotedName(page);

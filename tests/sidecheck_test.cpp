@@ -653,3 +653,99 @@ TEST(Sidecheck, ReportIsTheSameWithAnyNumberOfJobs) {
 
 }  // namespace
 }  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// A build's step for one model (md3tools_add_side_files): the side files go
+// where it says, in folders it makes, with nothing printed when all is well;
+// what is current keeps its time unless it is older than the model, and then
+// takes the model's (--stamp), so that a build that compares times finds the
+// step done without making what depends on the side files again.
+TEST(Sidecheck, AStepMakesOneModelsSideFilesWhereItIsTold) {
+    TempFolder root;
+    fs::create_directories(root.file("src"));
+    fs::create_directories(root.file("beside"));
+    root.write("src/ship.md3", buildModel(sampleShip()).bytes);
+    root.write("beside/ship.md3", buildModel(sampleShip()).bytes);
+    runBothTools(root.file("beside"));
+    const std::vector<std::string> step = {
+        "-qq",        "--update",       "--stamp", "--bounds-file", "out/a/ship.bounds",
+        "--tag-file", "out/b/ship.tag", "--",      "src/ship.md3"};
+    const auto run = [&] { return runTool("sidecheck", root.path(), Streams::Separate, step); };
+    const ToolRun made = run();
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out + made.err, "");
+    EXPECT_EQ(root.read("out/a/ship.bounds"), root.read("beside/ship.bounds"));
+    EXPECT_EQ(root.read("out/b/ship.tag"), root.read("beside/ship.tag"));
+    EXPECT_FALSE(root.exists("src/ship.bounds"));
+
+    const fs::path model = root.file("src/ship.md3"), bounds = root.file("out/a/ship.bounds");
+    const auto madeAt = fs::last_write_time(bounds);
+    // Run again with nothing to do: the times stay.
+    EXPECT_EQ(run().exitCode, 0);
+    EXPECT_EQ(fs::last_write_time(bounds), madeAt);
+    // The model touched, its bytes the same: the side files take its time,
+    // and no later one.
+    const auto touched = madeAt + std::chrono::hours(1);
+    fs::last_write_time(model, touched);
+    const ToolRun stamped = run();
+    EXPECT_EQ(stamped.out + stamped.err, "");
+    EXPECT_EQ(fs::last_write_time(bounds), touched);
+    EXPECT_EQ(fs::last_write_time(root.file("out/b/ship.tag")), touched);
+    // Without --stamp nothing current is touched.
+    fs::last_write_time(model, touched + std::chrono::hours(1));
+    std::vector<std::string> plain = step;
+    plain.erase(std::find(plain.begin(), plain.end(), "--stamp"));
+    EXPECT_EQ(runTool("sidecheck", root.path(), Streams::Separate, plain).exitCode, 0);
+    EXPECT_EQ(fs::last_write_time(bounds), touched);
+
+    // A model a tool refuses fails its step, with its line.
+    root.write("src/ship.md3", "not a model");
+    const ToolRun refused = run();
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("refused src/ship.md3 (extentgen)"), std::string::npos) << refused.out;
+
+    // Where the side files may not go, and what the step must name.
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case wrong[] = {
+        {{"--bounds-file", "out/x.md3", "src/ship.md3"},
+         "sidecheck: will not write a side file as out/x.md3: the tools would take it for a model"},
+        {{"--bounds-file", "out/x", "--tag-file", "out/x", "src/ship.md3"},
+         "sidecheck: --bounds-file and --tag-file name one file"},
+        {{"--tag-file", "out/x.tag", "src"}, "sidecheck: --bounds-file and --tag-file go with one MODEL (*.md3)"},
+        {{"--tag-file", "out/x.tag", "-r", "src/ship.md3"}, "sidecheck: --bounds-file and --tag-file go with one"},
+    };
+    for (const Case& c : wrong) {
+        SCOPED_TRACE(c.error);
+        const ToolRun run = runTool("sidecheck", root.path(), Streams::Separate, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(withoutCarriageReturns(run.err).substr(0, c.error.size()), c.error);
+    }
+}
+
+// Every spelling of the same options gives the same run, byte for byte.
+TEST(Sidecheck, EverySpellingOfTheOptionsGivesTheSameRun) {
+    PlantedTree tree;
+    plantProblems(tree);
+    const std::vector<std::vector<std::string>> spellings = {
+        {"-r", "-q", "-j", "2", "--json", "."},
+        {"-rq", "-j2", "--json", "."},
+        {"--recursive", "--quiet", "--jobs=2", "--json", "--", "."},
+        {"-qrj", "2", ".", "--json"}};
+    const ToolRun first = runTool("sidecheck", tree.root.path(), Streams::Separate, spellings.front());
+    EXPECT_EQ(first.exitCode, 1);
+    for (const std::vector<std::string>& words : spellings) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        const ToolRun run = runTool("sidecheck", tree.root.path(), Streams::Separate, words);
+        EXPECT_EQ(run.exitCode, first.exitCode);
+        EXPECT_EQ(run.out, first.out);
+        EXPECT_EQ(run.err, first.err);
+    }
+}
+
+}  // namespace
+}  // namespace md3test

@@ -23,14 +23,15 @@ bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& b
            (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0);
 }
 
-// Where the side file at `path` stands against what the tool's `outcome`
-// leaves there. An entry that is not a file where the tool leaves none is no
+// An entry that is not a file where the tool leaves none is no
 // side file; where the tool leaves one, it stands in the way. A link is
 // judged by the file it leads to; one that leads to no file (dangling,
 // looping, or to a folder) is no side file, and the tool replaces it. For a
 // model that the tool refuses, nothing is missing, and only what the tool
 // itself leaves (attachgen's empty tag file) is expected.
-SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome) {
+}  // namespace
+
+SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome) {
     SideFileCheck check;
     check.path = path;
     auto blocked = [&check](const std::string& by) {
@@ -74,8 +75,6 @@ SideFileCheck compare(const std::string& path, const sidefile::Outcome& outcome)
     return check;
 }
 
-}  // namespace
-
 Problem problemOf(SideState state) {
     switch (state) {
     case SideState::Current:
@@ -110,8 +109,8 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
     }
     reader.source.close();
     for (ToolCheck* tool : check.tools()) {
-        tool->side =
-            compare(platform::joinPath(folder, sidefile::sideFileName(name, tool->tool->extension)), tool->outcome);
+        tool->side = compareSideFile(platform::joinPath(folder, sidefile::sideFileName(name, tool->tool->extension)),
+                                     tool->outcome);
     }
     return check;
 }

@@ -70,6 +70,10 @@ struct ModelCheck {
     std::array<const ToolCheck*, 2> tools() const { return {&bounds, &tag}; }
 };
 
+// Where the side file at `path` stands against what the tool's `outcome`
+// leaves there.
+SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome);
+
 // What reading models takes, kept by each thread that reads them from model
 // to model: the open file with its buffer and the loader with its own.
 struct ModelReader {

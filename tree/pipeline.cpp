@@ -8,6 +8,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/side_file_output.h"
+#include "platform/step_files.h"
 #include "sidefile/records.h"
 
 namespace tree {
@@ -62,6 +63,16 @@ void FolderChecks::mend(ModelCheck& check) {
     }
 }
 
+void FolderChecks::stamp(ModelCheck& check) {
+    for (ToolCheck* tool : check.tools()) {
+        if (tool->side.state != SideState::Current || !tool->outcome.makesSideFile()) continue;
+        std::string failure;
+        if (!platform::makeNotOlder(tool->side.path, check.path, failure)) {
+            sink_.notWritten(check, *tool, "cannot give it the time of its model: " + failure);
+        }
+    }
+}
+
 void FolderChecks::report(ReadFolder read) {
     const ModelFolder& folder = read.folder;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
@@ -109,7 +120,11 @@ void FolderChecks::report(ReadFolder read) {
                 }
             }
         }
+        if (!options_.boundsFile.empty())
+            check.bounds.side = compareSideFile(options_.boundsFile, check.bounds.outcome);
+        if (!options_.tagFile.empty()) check.tag.side = compareSideFile(options_.tagFile, check.tag.outcome);
         if (options_.mend) mend(check);
+        if (options_.stamp) stamp(check);
         for (const ToolCheck* tool : check.tools()) addSideFileFinding(check, *tool, findings);
         // A model that shares its side files is named by the conflict
         // findings of the first of its folder that does.

@@ -45,6 +45,13 @@ struct CheckOptions {
     ReadAhead ahead;          // read ahead of the report, at most (with more than one thread)
     bool keepModels = false;  // each check keeps the bounds tool's model, for a sink that draws it
     bool mend = false;        // write the missing and stale side files as the tools would (--update)
+    // Where the side files of the models checked are, when not beside them
+    // (sidecheck --bounds-file, --tag-file, for one model): empty for beside.
+    std::string boundsFile;
+    std::string tagFile;
+    // Once checked and mended, every current side file older than its model
+    // is given the model's modification time (--stamp).
+    bool stamp = false;
 };
 
 class FolderChecks {
@@ -68,6 +75,9 @@ private:
     // Writes the model's missing and stale side files (not for a tool that
     // refuses it) and takes each one written for current.
     void mend(ModelCheck& check);
+    // Gives every current side file of the model that is older than it the
+    // model's modification time.
+    void stamp(ModelCheck& check);
 
     CheckOptions options_;
     Sink& sink_;

@@ -275,7 +275,7 @@ function(md3tools_add_side_files target)
   foreach(model stem name IN ZIP_LISTS models stems shown)
     add_custom_command(
       OUTPUT "${stem}bounds" "${stem}tag"
-      COMMAND md3tools::sidecheck -qq --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
+      COMMAND md3tools::sidecheck -q --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
               "${model}"
       DEPENDS "${model}" md3tools::sidecheck
       COMMENT "${arg_COMMENT} ${name}"

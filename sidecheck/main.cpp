@@ -36,7 +36,7 @@ constexpr std::size_t kReadAheadMost = 4096;
 
 const char* const kUsage =
     "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]";
-const char* const kStepUsage = "       sidecheck --update [--stamp] [-qq] [--bounds-file FILE] [--tag-file FILE] MODEL";
+const char* const kStepUsage = "       sidecheck --update [--stamp] [-q] [--bounds-file FILE] [--tag-file FILE] MODEL";
 
 // The options: the one table that reads them and prints them in --help.
 const std::vector<tree::Option> kOptions = {
@@ -57,8 +57,9 @@ const std::vector<tree::Option> kOptions = {
     {'j', "jobs", "N", "a number",
      "read and check N models at once (default: the number of cores); the report is the same with any N"},
     {'q', "quiet", nullptr, nullptr,
-     "leave out the ok lines; given twice (-qq), also the wrote lines and, when nothing is wrong, the summary: "
-     "nothing is printed when all is well (the JSON report keeps its summary)"},
+     "leave out what is fine: the ok lines, the wrote lines and, when nothing is wrong, the summary, so that "
+     "nothing is printed when all is well (problems and failures still are; the JSON report leaves out its ok "
+     "objects alone and keeps its summary)"},
     {0, "json", nullptr, nullptr, "the report in JSON Lines, one object a line (below)"},
     {0, "bounds-file", "FILE", "a file name",
      "for one MODEL given as a file: its bounds file is FILE, not the one beside it (--update makes the "
@@ -287,8 +288,7 @@ int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     const sidecheck::Lines console{platform::printOut, platform::printErr};
-    std::unique_ptr<sidecheck::Report> report =
-        sidecheck::makeReport(asksForJson(arguments), sidecheck::Quiet::None, console);
+    std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(asksForJson(arguments), false, console);
     // Whatever fails on the way (no memory left, a thread the system
     // refuses) ends the run with a line that says so and exit status 2: no
     // abort, and never a summary that could pass for a clean check.
@@ -306,12 +306,7 @@ int main(int argc, char** argv) {
             platform::printVersion("sidecheck");
             return sidecheck::kCurrent;
         }
-        const int quiet = line.count("quiet");
-        report = sidecheck::makeReport(line.has("json"),
-                                       quiet >= 2   ? sidecheck::Quiet::AllWell
-                                       : quiet == 1 ? sidecheck::Quiet::OkLines
-                                                    : sidecheck::Quiet::None,
-                                       console);
+        report = sidecheck::makeReport(line.has("json"), line.has("quiet"), console);
         return check(line, *report);
     } catch (const tree::CheckFailed& failed) {
         return report->failure({"cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, true,

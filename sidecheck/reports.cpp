@@ -96,7 +96,7 @@ void Report::model(const tree::ModelCheck&) {
 }
 
 void Report::finding(const tree::Finding& finding) {
-    if (quiet_ != Quiet::None && !finding.problem) return;
+    if (quiet_ && !finding.problem) return;
     out(findingText(finding));
 }
 
@@ -114,7 +114,7 @@ int Report::failure(const Failure& failure) {
     return kCannotCheck;
 }
 
-std::unique_ptr<Report> makeReport(bool json, Quiet quiet, Lines lines) {
+std::unique_ptr<Report> makeReport(bool json, bool quiet, Lines lines) {
     if (json) return std::make_unique<JsonReport>(std::move(lines), quiet);
     return std::make_unique<TextReport>(std::move(lines), quiet);
 }

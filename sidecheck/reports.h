@@ -38,16 +38,12 @@ struct Failure {
     std::string reason;  // the message itself where empty
 };
 
-// How much of a report is left out (-q, -qq).
-enum class Quiet {
-    None,
-    OkLines,  // the ok findings
-    AllWell,  // the ok findings, and in lines for people the wrote lines and a summary with no problem
-};
-
 class Report : public tree::Sink {
 public:
-    Report(Lines lines, Quiet quiet) : lines_(std::move(lines)), quiet_(quiet) {}
+    // `quiet` (-q): the ok findings are left out, and in lines for people
+    // also the wrote lines and a summary that finds nothing wrong, so that
+    // nothing is printed when all is well.
+    Report(Lines lines, bool quiet) : lines_(std::move(lines)), quiet_(quiet) {}
 
     // A progress line to clear before each line printed, and to move on by
     // each model.
@@ -75,11 +71,11 @@ protected:
 
     std::size_t written() const { return wrote_; }
     // Whether the wrote lines, and a summary with no problem, are left out.
-    virtual bool silentWhenAllWell() const { return quiet_ == Quiet::AllWell; }
+    virtual bool silentWhenAllWell() const { return quiet_; }
 
 private:
     Lines lines_;
-    Quiet quiet_;
+    bool quiet_;
     tree::Progress* progress_ = nullptr;
     std::size_t wrote_ = 0;
 };
@@ -87,6 +83,6 @@ private:
 // The report in lines for people (`json` false) or in JSON Lines. The JSON
 // report leaves out the ok objects alone when quiet, and always ends in its
 // summary or error object.
-std::unique_ptr<Report> makeReport(bool json, Quiet quiet, Lines lines);
+std::unique_ptr<Report> makeReport(bool json, bool quiet, Lines lines);
 
 }  // namespace sidecheck

@@ -86,7 +86,7 @@ std::vector<Case> cases() {
 }
 
 // Every finding, then a summary, through a report of each form.
-std::vector<std::string> reported(bool json, sidecheck::Quiet quiet, int& status) {
+std::vector<std::string> reported(bool json, bool quiet, int& status) {
     std::vector<std::string> out;
     const sidecheck::Lines lines{[&out](const std::string& line) { out.push_back(line); },
                                  [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; }};
@@ -115,23 +115,20 @@ TEST(Reports, EachWordsEveryKindOfFinding) {
         R"("problems":{"missing":1,"stale":1,"unexpected":0,"refused":1,"conflict":1,"blocked":1,"orphan":1,)"
         R"("leftover":1},"wrote":0})");
     int status = 0;
-    EXPECT_EQ(reported(false, sidecheck::Quiet::None, status), lines);
+    EXPECT_EQ(reported(false, false, status), lines);
     EXPECT_EQ(status, sidecheck::kProblems);
-    EXPECT_EQ(reported(true, sidecheck::Quiet::None, status), objects);
-    // -q leaves the ok finding out of both; so does -qq, which keeps the
-    // summary of a check with problems.
+    EXPECT_EQ(reported(true, false, status), objects);
+    // -q leaves the ok finding out of both, and keeps the summary of a
+    // check with problems.
     lines.erase(lines.begin());
     objects.erase(objects.begin());
-    for (const sidecheck::Quiet quiet : {sidecheck::Quiet::OkLines, sidecheck::Quiet::AllWell}) {
-        EXPECT_EQ(reported(false, quiet, status), lines);
-        EXPECT_EQ(reported(true, quiet, status), objects);
-    }
+    EXPECT_EQ(reported(false, true, status), lines);
+    EXPECT_EQ(reported(true, true, status), objects);
 }
 
-// When all is well, -qq prints nothing in lines for people: no ok, no wrote,
-// no summary. The JSON report still ends in its summary, and -q keeps the
-// summary line.
-TEST(Reports, QuietTwiceIsSilentWhenAllIsWell) {
+// When all is well, -q prints nothing in lines for people: no ok, no wrote,
+// no summary. The JSON report still ends in its summary.
+TEST(Reports, QuietIsSilentWhenAllIsWell) {
     tree::ModelCheck model;
     model.path = "ship.md3";
     model.bounds.side.path = "ship.bounds";
@@ -143,17 +140,16 @@ TEST(Reports, QuietTwiceIsSilentWhenAllIsWell) {
     tally.models = 1;
     struct Case {
         bool json;
-        sidecheck::Quiet quiet;
+        bool quiet;
         std::vector<std::string> firstWords;
     };
     const Case cases[] = {
-        {false, sidecheck::Quiet::None, {"wrote", "ok", "1"}},
-        {false, sidecheck::Quiet::OkLines, {"wrote", "1"}},
-        {false, sidecheck::Quiet::AllWell, {}},
-        {true, sidecheck::Quiet::AllWell, {R"({"type":"wrote")", R"({"type":"summary")"}},
+        {false, false, {"wrote", "ok", "1"}},
+        {false, true, {}},
+        {true, true, {R"({"type":"wrote")", R"({"type":"summary")"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.quiet) + (c.json ? 10 : 0));
+        SCOPED_TRACE(std::string(c.json ? "json" : "lines") + (c.quiet ? ", quiet" : ""));
         std::vector<std::string> out;
         const std::unique_ptr<sidecheck::Report> report =
             sidecheck::makeReport(c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr});

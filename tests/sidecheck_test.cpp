@@ -670,7 +670,7 @@ TEST(Sidecheck, AStepMakesOneModelsSideFilesWhereItIsTold) {
     root.write("beside/ship.md3", buildModel(sampleShip()).bytes);
     runBothTools(root.file("beside"));
     const std::vector<std::string> step = {
-        "-qq",        "--update",       "--stamp", "--bounds-file", "out/a/ship.bounds",
+        "-q",         "--update",       "--stamp", "--bounds-file", "out/a/ship.bounds",
         "--tag-file", "out/b/ship.tag", "--",      "src/ship.md3"};
     const auto run = [&] { return runTool("sidecheck", root.path(), Streams::Separate, step); };
     const ToolRun made = run();

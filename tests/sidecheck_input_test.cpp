@@ -122,16 +122,15 @@ TEST(Sidecheck, HardLinksAreModelsOfTheirOwn) {
     root.write("a/ship.md3", buildModel(sampleShip()).bytes);
     fs::create_hard_link(root.file("a/ship.md3"), root.file("a/copy.md3"));
     fs::create_hard_link(root.file("a/ship.md3"), root.file("b/boat.md3"));
-    const std::vector<std::string> models = {"a/ship.md3", "b/boat.md3", "a/copy.md3", "b/../a/ship.md3",
-                                             "a/ship.md3"};
+    const std::vector<std::string> models = {"a/ship.md3", "b/boat.md3", "a/copy.md3", "b/../a/ship.md3", "a/ship.md3"};
     const Check check = runSidecheck(root, models);
     EXPECT_EQ(check.summary, summary(3, 0, {6}, 2));
 
-    const ToolRun update = runTool("sidecheck", root.path(), Streams::Separate,
-                                   {"--update", "a/ship.md3", "b/boat.md3", "a/copy.md3"});
+    const ToolRun update =
+        runTool("sidecheck", root.path(), Streams::Separate, {"--update", "a/ship.md3", "b/boat.md3", "a/copy.md3"});
     EXPECT_EQ(update.exitCode, 0) << update.out << update.err;
-    for (const char* side : {"a/ship.bounds", "a/ship.tag", "a/copy.bounds", "a/copy.tag", "b/boat.bounds",
-                             "b/boat.tag"}) {
+    for (const char* side :
+         {"a/ship.bounds", "a/ship.tag", "a/copy.bounds", "a/copy.tag", "b/boat.bounds", "b/boat.tag"}) {
         EXPECT_TRUE(root.exists(side)) << side;
     }
     EXPECT_EQ(runSidecheck(root, {"-r", "."}).run.exitCode, 0);
@@ -313,9 +312,9 @@ TEST(Sidecheck, NoMemoryOrThreadsNeverAbortsARun) {
     std::string surface(108, '\0');
     surface.replace(0, 4, "IDP3");
     putInt32(surface, offsets::kSurfaceNumOfFrames, 1);
-    for (const std::size_t field : {offsets::kSurfaceOfsTriangles, offsets::kSurfaceOfsShaders,
-                                    offsets::kSurfaceOfsTexCoords, offsets::kSurfaceOfsVertices,
-                                    offsets::kSurfaceOfsEnd}) {
+    for (const std::size_t field :
+         {offsets::kSurfaceOfsTriangles, offsets::kSurfaceOfsShaders, offsets::kSurfaceOfsTexCoords,
+          offsets::kSurfaceOfsVertices, offsets::kSurfaceOfsEnd}) {
         putInt32(surface, field, 108);
     }
     std::string model = header + std::string(56, '\0');

@@ -13,14 +13,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/tool_runner.h"
+#include "tests/wait_limit.h"
 
 namespace md3test {
 namespace {
@@ -32,8 +35,39 @@ bool sameSettings(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// What /proc tells of a process that has not been waited for yet: whether it
+// sleeps (state S: blocked in a call until something comes) or has ended
+// (state Z), and whether `signal` is pending for it (sent, and not yet taken
+// by the process).
+struct ProcessLook {
+    bool asleep = false;
+    bool ended = true;  // or cannot be looked at
+    bool pending = false;
+};
+
+ProcessLook lookAt(pid_t pid, int signal) {
+    ProcessLook look;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("State:", 0) == 0) {
+            const std::size_t at = line.find_first_not_of(" \t", 6);
+            const char state = at != std::string::npos ? line[at] : 'Z';
+            look.asleep = state == 'S';
+            look.ended = state == 'Z' || state == 'X';
+        }
+        // The signals pending for its main thread and for the process as a
+        // whole, as masks in hexadecimal, signal n at bit n - 1.
+        if (signal != 0 && (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)) {
+            const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+            look.pending = look.pending || ((mask >> (signal - 1)) & 1) != 0;
+        }
+    }
+    return look;
+}
+
 struct WaitOutcome {
-    bool waitedForKey = false;  // still running a while after it switched the terminal
+    bool waitedForKey = false;  // it switched the terminal and went on to wait for a key
     bool exitedByItself = false;
     int endingSignal = 0;  // the signal that ended it, if one did
     int exitCode = -1;
@@ -79,52 +113,82 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0, int ignored = 
     }
     close(outPipe[1]);
 
-    // Takes what the tool has printed; false when nothing came.
+    // Takes what the tool has printed, waiting up to `milliseconds` for it;
+    // false when nothing came.
+    bool outputClosed = false;
     auto collectOutput = [&](int milliseconds) {
         pollfd p{outPipe[0], POLLIN, 0};
-        if (poll(&p, 1, milliseconds) <= 0) return false;
+        if (outputClosed || poll(&p, 1, milliseconds) <= 0) {
+            if (outputClosed) poll(nullptr, 0, milliseconds);
+            return false;
+        }
         char buffer[256];
         ssize_t got = read(outPipe[0], buffer, sizeof buffer);
-        if (got <= 0) return false;
+        if (got <= 0) {
+            outputClosed = got == 0 || errno != EINTR;
+            return false;
+        }
         outcome.out.append(buffer, static_cast<std::size_t>(got));
         return true;
+    };
+    // True once the tool has ended (its status is then in `status`).
+    int status = 0;
+    bool ended = false;
+    auto endedNow = [&] {
+        if (!ended) ended = waitpid(child, &status, WNOHANG) == child;
+        return ended;
     };
 
     // Wait until the terminal has been switched for the wait and the tool's
     // line is out (under wine the switch comes from wine's console, before
-    // the tool has started).
-    auto deadline = Clock::now() + std::chrono::seconds(20);
+    // the tool has started), or the tool has ended without.
+    auto deadline = waitDeadline();
     bool switched = false;
-    while (Clock::now() < deadline && !(switched && outcome.out.find('\n') != std::string::npos)) {
+    const auto stillSwitched = [&] {
         termios now;
-        switched = tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON);
+        return tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON);
+    };
+    while (Clock::now() < deadline && !(switched && outcome.out.find('\n') != std::string::npos) && !endedNow()) {
+        switched = stillSwitched();
         collectOutput(10);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    outcome.waitedForKey = switched && waitpid(child, &status, WNOHANG) == 0;
+    // Then until it waits for the key, and again once it has taken a signal
+    // `sent` (no longer pending). Natively the tool switches the terminal
+    // just before it sleeps in that wait, so asleep with the terminal still
+    // switched it waits; one that ends instead has ended, and is not asleep.
+    // A Windows program's wait cannot be seen from here: it is looked for a
+    // moment after the line, when a program that ends instead of waiting has
+    // ended on a quiet machine (on a busy one it may not have yet, and the
+    // check passes: a slow machine fails no program that waits).
+    const auto waitsForKey = [&](int sent) {
+        if (!native) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return !endedNow();
+        }
+        ProcessLook look = lookAt(child, sent);
+        while (!look.ended && (look.pending || !look.asleep) && Clock::now() < deadline) {
+            collectOutput(10);
+            look = lookAt(child, sent);
+        }
+        return !look.ended && look.asleep && !look.pending && stillSwitched();
+    };
+    deadline = waitDeadline();
+    outcome.waitedForKey = switched && !ended && waitsForKey(0);
 
-    if (ignored != 0) {
+    if (ignored != 0 && !ended) {
         kill(child, ignored);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        outcome.waitedForKey = outcome.waitedForKey && waitpid(child, &status, WNOHANG) == 0;
+        deadline = waitDeadline();
+        outcome.waitedForKey = outcome.waitedForKey && waitsForKey(ignored);
     }
     if (signal != 0) {
-        kill(child, signal);
+        if (!endedNow()) kill(child, signal);
     } else {
         EXPECT_EQ(write(master, keyBytes.data(), keyBytes.size()), static_cast<ssize_t>(keyBytes.size()));
     }
 
     // Collect the output and the exit, or give up and kill it.
-    deadline = Clock::now() + std::chrono::seconds(20);
-    bool ended = false;
-    while (Clock::now() < deadline) {
-        collectOutput(20);
-        if (waitpid(child, &status, WNOHANG) == child) {
-            ended = true;
-            break;
-        }
-    }
+    deadline = waitDeadline();
+    while (!endedNow() && Clock::now() < deadline) collectOutput(20);
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -140,7 +204,7 @@ WaitOutcome pressKey(const std::string& keyBytes, int signal = 0, int ignored = 
     // Under wine the terminal belongs to wine's console process, which puts
     // it back when it ends, a moment after the tool.
     termios after;
-    deadline = Clock::now() + std::chrono::seconds(native ? 0 : 10);
+    deadline = native ? Clock::now() : waitDeadline();
     for (;;) {
         EXPECT_EQ(tcgetattr(slave, &after), 0);
         outcome.settingsRestored = sameSettings(before, after);

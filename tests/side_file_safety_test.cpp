@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tool_runner.h"
+#include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
 
 namespace md3test {
@@ -145,6 +146,13 @@ int finish(pid_t child) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True once the process has ended, which leaves it to be waited for still
+// (by finish): what a test waits for of it can no longer come.
+bool hasEnded(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
 }
 
 std::string readAll(int fd) {
@@ -297,8 +305,8 @@ TEST(SideFileSafety, RunKilledWhileWritingLeavesEarlierSideFile) {
         int queued = 0;
         return !temporaryFiles(folder).empty() && ioctl(out.read, FIONREAD, &queued) == 0 && queued > capacity - 128;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!heldUp() && std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = waitDeadline();
+    while (!heldUp() && !hasEnded(child) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(heldUp());
@@ -397,8 +405,9 @@ TEST(SideFileSafety, RunsWithTheSameProcessNumberKeepEverySideFileWhole) {
         }
         // Both are held in their traces (about 40 KB each) once both have
         // made their temporary files.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (temporaryFiles(folder).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = waitDeadline();
+        while (temporaryFiles(folder).size() < 2 && !hasEnded(runs[0]) && !hasEnded(runs[1]) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_EQ(temporaryFiles(folder).size(), 2u) << "the two runs were not both held in their traces";
@@ -496,9 +505,10 @@ TEST(SideFileSafety, NonBlockingOutputLosesNoLine) {
         // The reader starts only once the pipe is full, so that the tool has
         // met a full non-blocking output: nearly every byte of the pipe taken,
         // and no more coming while the tool waits for room for its next line.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = waitDeadline();
         int held = 0, before = -1;
-        while (!(held >= 4096 - 128 && held == before) && std::chrono::steady_clock::now() < deadline) {
+        while (!(held >= 4096 - 128 && held == before) && !hasEnded(child) &&
+               std::chrono::steady_clock::now() < deadline) {
             before = held;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (ioctl(out.read, FIONREAD, &held) != 0) break;

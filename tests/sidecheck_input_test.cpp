@@ -15,6 +15,7 @@
 
 #include "tests/sidecheck_support.h"
 #include "tests/tool_runner.h"
+#include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/model_catalogue.h"
 
@@ -95,9 +96,11 @@ TEST(SidecheckLists, EveryKindOfReadableFileIsAList) {
         {"standard input", "printf 'assets\\n' | exec \"$@\"", {"--files-from", "-"}, "assets"},
         {"a pipe named by a path", "printf 'assets\\n' | exec \"$@\"", {"--files-from", "/dev/stdin"}, "assets"},
         // The writer waits for sidecheck to open the FIFO (and gives up
-        // should it never come, so that no process is left behind).
+        // should it never come, so that no process is left behind: no sooner
+        // than sidecheck's own run is ended as hung).
         {"a FIFO",
-         "timeout 60 sh -c \"printf 'assets\\\\n' > list.fifo\" & exec \"$@\"",
+         "timeout " + std::to_string(waitLimitSeconds() + 10) +
+             " sh -c \"printf 'assets\\\\n' > list.fifo\" & exec \"$@\"",
          {"--files-from", "list.fifo"},
          "assets"},
         {"a file of /proc", "exec \"$@\"", {"--files-from", "/proc/self/comm"}, "sidecheck"},

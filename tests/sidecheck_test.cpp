@@ -117,8 +117,17 @@ TEST(Sidecheck, UpdateMakesExactlyTheMissingAndStaleSideFiles) {
     TempFolder& root = tree.root;
     const auto mtime = [&root](const std::string& path) { return fs::last_write_time(root.file(path)); };
     std::map<std::string, fs::file_time_type> before;
-    for (const auto& [path, bytes] : tree.untouched) before[path] = mtime(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::file_time_type latest = fs::file_time_type::min();
+    for (const auto& [path, bytes] : tree.untouched) latest = std::max(latest, before[path] = mtime(path));
+    // A file written from here on has a later time than every one of these:
+    // the file system's clock, which moves in steps, has moved past them.
+    TempFolder clock;
+    const auto newFileTime = [&clock] {
+        fs::remove(clock.file("tick"));
+        clock.write("tick", "");
+        return fs::last_write_time(clock.file("tick"));
+    };
+    while (newFileTime() <= latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     ToolRun update = runTool("sidecheck", root.path(), Streams::Separate, {"-r", "--update", "assets"});
     update.out = withSlashes(update.out);

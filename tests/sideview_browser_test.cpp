@@ -33,6 +33,7 @@
 #include "tests/page_checks.h"
 #include "tests/png_image.h"
 #include "tests/tool_runner.h"
+#include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
 
 namespace md3test {
@@ -100,7 +101,7 @@ bool finishBrowser(pid_t child, std::chrono::steady_clock::time_point deadline) 
 
 // The page as headless Chromium has parsed it (--dump-dom), in a window of
 // `width` by `height` pixels, into `output`. False when the browser fails or
-// does not end by itself within two minutes.
+// does not end by itself within the wait's limit (waitLimit).
 bool dumpDom(const std::string& browser, const std::string& page, int width, int height, const std::string& output) {
     TempFolder profile;
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -109,7 +110,7 @@ bool dumpDom(const std::string& browser, const std::string& page, int width, int
         browser, profile,
         {"--dump-dom", "--window-size=" + std::to_string(width) + "," + std::to_string(height), "file://" + page}, out);
     close(out);
-    return child > 0 && finishBrowser(child, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+    return child > 0 && finishBrowser(child, waitDeadline());
 }
 
 // The bytes that base64 text stands for.
@@ -226,7 +227,7 @@ private:
 
 // A screenshot of the page in a viewport of `width` by `height` pixels, as a
 // PNG, taken once the page is drawn; "" with the reason in `error` when none
-// could be taken within two minutes.
+// could be taken within the wait's limit (waitLimit).
 //
 // Chromium's own --screenshot cannot be used: it loads the page in a
 // viewport shorter than the window (by the height of a browser's toolbars),
@@ -253,7 +254,7 @@ std::string screenshot(const std::string& browser, const std::string& page, int 
         error = "no process";
         return "";
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = waitDeadline();
     std::string png;
     try {
         DevTools tools(sockets[0], deadline);

@@ -20,12 +20,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tests/wait_limit.h"
+
 namespace fs = std::filesystem;
 
 namespace md3test {
 namespace {
-
-constexpr int kTimeoutSeconds = 60;
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -195,7 +195,9 @@ ToolRun runToolWith(const std::string& tool, std::vector<std::string> command, c
     std::string* sinks[2] = {&run.out, &run.err};
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    // A tool that hangs is ended; one that is only slow (a busy machine, a
+    // sanitizer build, an emulator) is given its time.
+    const auto deadline = waitDeadline();
     bool timedOut = false;
     while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

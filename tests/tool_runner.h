@@ -20,7 +20,7 @@
 namespace md3test {
 
 struct ToolRun {
-    bool exited = false;  // ended by itself rather than by a signal or the timeout
+    bool exited = false;  // ended by itself rather than by a signal or at the wait's limit (waitLimit)
     int exitCode = -1;
     std::string out;   // standard output (everything, when merged)
     std::string err;   // standard error (empty when merged)

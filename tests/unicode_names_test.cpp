@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tool_runner.h"
+#include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
 #include "testsupport/side_files.h"
 
@@ -208,7 +209,7 @@ std::string runOnTerminal(const std::string& tool, const std::string& folder) {
     bool ended = false;
     bool closed = false;  // no program has the terminal open any longer
     int quietTenths = 0;  // since the tool ended: wine's console writes a little after it
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = waitDeadline();
     while (!(ended && (closed || quietTenths >= 3)) && std::chrono::steady_clock::now() < deadline) {
         pollfd p{master, POLLIN, 0};
         if (closed) {

@@ -1,7 +1,7 @@
 // attachgen: writes a tag file beside every model of the current directory,
 // reports each model on standard output, then waits for a key press. Every
-// argument is ignored, but --help or --version given alone: they print and
-// exit, touching no file and waiting for no key.
+// argument is ignored (one line says so first), but --help or --version
+// given alone: they print and exit, touching no file and waiting for no key.
 #include <new>
 #include <string>
 #include <vector>
@@ -22,8 +22,8 @@ const std::vector<const char*> kHelp = {
     "Writes NAME.tag beside every NAME.md3 of the current folder (\"*.md3\",",
     "letter case ignored): the tags of the model's first frame. Each model is",
     "reported on standard output; then it waits for a key press (not without a",
-    "terminal). Subfolders are not searched; every argument is ignored, but one",
-    "of these given alone:",
+    "terminal). Subfolders are not searched. Every argument is ignored (a line",
+    "says so first), but one of these given alone:",
     "",
     "  --help     show this text",
     "  --version  show the version",
@@ -33,7 +33,10 @@ const std::vector<const char*> kHelp = {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    if (platform::answeredHelpOrVersion(argc, argv, "attachgen", kHelp)) return 0;
+    // Arguments are ignored, but not silently: one line says so first.
+    std::string ignored;
+    if (platform::answeredHelpOrVersion(argc, argv, "attachgen", kHelp, ignored)) return 0;
+    if (!ignored.empty()) platform::printOut(ignored);
     // The models in the order the system lists them; a folder that cannot
     // be listed to its end gives the models listed before.
     std::vector<std::string> models;

@@ -1,7 +1,8 @@
 // extentgen: writes a bounds file beside every model of the current
 // directory. The driver's and the loader's lines go to standard error, the
-// bounds file trace to standard output. Every argument is ignored, but
-// --help or --version given alone: they print and exit, touching no file.
+// bounds file trace to standard output. Every argument is ignored (one line
+// on standard error says so first), but --help or --version given alone:
+// they print and exit, touching no file.
 #include <new>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ const std::vector<const char*> kHelp = {
     "Writes NAME.bounds beside every NAME.md3 of the current folder (\"*.md3\",",
     "letter case ignored): the box of each surface of the model's first frame",
     "and its tags. Each model is reported on standard error, each record written",
-    "on standard output. Subfolders are not searched; every argument is ignored,",
-    "but one of these given alone:",
+    "on standard output. Subfolders are not searched. Every argument is ignored",
+    "(a line on standard error says so first), but one of these given alone:",
     "",
     "  --help     show this text",
     "  --version  show the version",
@@ -33,7 +34,10 @@ const std::vector<const char*> kHelp = {
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
-    if (platform::answeredHelpOrVersion(argc, argv, "extentgen", kHelp)) return 0;
+    // Arguments are ignored, but not silently: one line says so first.
+    std::string ignored;
+    if (platform::answeredHelpOrVersion(argc, argv, "extentgen", kHelp, ignored)) return 0;
+    if (!ignored.empty()) platform::printErr(ignored);
     // The models in the order the system lists them; a folder that cannot
     // be listed to its end gives the models listed before.
     std::vector<std::string> models;

@@ -20,7 +20,14 @@ void printVersion(const char* program);
 // For the two tools, which ignore their arguments but for one given alone:
 // prints `help` for "--help" or the version (printVersion) for "--version" on
 // standard output and returns true; false, having printed nothing, for any
-// other arguments.
-bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std::vector<const char*>& help);
+// other arguments. Where there are arguments to ignore, `ignored` gets the
+// line that says so, which the tool prints first where it reports: "PROGRAM
+// takes no arguments: it works on the models of the current folder, PATH"
+// (PATH as reports print names); it is left empty where there are none.
+bool answeredHelpOrVersion(int argc, char** argv, const char* program, const std::vector<const char*>& help,
+                           std::string& ignored);
+
+// The current folder's full path ("" when the system cannot tell it).
+std::string currentFolder();
 
 }  // namespace platform

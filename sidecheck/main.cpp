@@ -220,17 +220,10 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
         }
     }
     if (listed) {
-        // The list is read as it comes; a path listed again adds nothing, so
-        // what is held grows with the distinct paths alone.
         const std::string from = line.value("files-from");
-        tree::PathList list;
-        std::set<std::string> listedPaths(paths.begin(), paths.end());
-        std::string path;
-        if (list.open(from, line.has("null"))) {
-            while (list.next(path)) listedPaths.insert(path);
-        }
-        if (!list.error().empty()) return report.failure({list.error(), true, from, list.error()});
-        paths.assign(listedPaths.begin(), listedPaths.end());
+        std::string error;
+        if (!tree::addListedPaths(from, line.has("null"), paths, error))
+            return report.failure({error, true, from, error});
     }
     std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     if (line.has("jobs")) {

@@ -19,6 +19,7 @@
 #include "platform/quoted_name.h"
 #include "sideview/page.h"
 #include "tree/command_line.h"
+#include "tree/path_list.h"
 #include "tree/pipeline.h"
 #include "tree/progress.h"
 #include "tree/tree_walk.h"
@@ -30,7 +31,7 @@ constexpr int kWritten = 0;
 constexpr int kCannotWrite = 2;
 
 const char* const kDefaultPage = "preview.html";
-const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--files-from LIST [-0]] [PATH...]";
 
 // The options: the one table that reads them and prints them in --help.
 const std::vector<tree::Option> kOptions = {
@@ -41,6 +42,11 @@ const std::vector<tree::Option> kOptions = {
      "system gives it matches *.md3, *.bounds or *.tag (on Windows after dropping the dots and spaces at its end), "
      "when it names a stream (NAME:STREAM, on Windows), when a link (/dev/stdout, say), a FIFO, a device or a "
      "folder stands there, or when it is the same file as a model shown"},
+    {0, "files-from", "LIST", "a file name",
+     "also show the paths (folders or models) that LIST names, one a line (\"-\": standard input), as sidecheck "
+     "--files-from reads them: any file that can be read, to its end; a line that holds a NUL byte, or is longer "
+     "than any path, ends the run"},
+    {'0', "null", nullptr, nullptr, "the paths of LIST each end in a NUL byte, not a line end"},
     {'h', "help", nullptr, nullptr, "show this text"},
     {0, "version", nullptr, nullptr, "show the version"},
 };
@@ -49,7 +55,8 @@ const char* const kAbout[] = {
     kUsage,
     "",
     "Writes one HTML page that shows every MD3 model of each PATH (default: the",
-    "current folder): three views (front, side, top) of its first animation frame,",
+    "current folder; a PATH may also be a model file, as sidecheck takes it):",
+    "three views (front, side, top) of its first animation frame,",
     "each surface's box as extentgen writes it, in a colour of the surface's own,",
     "and each tag's origin and axes (x red, y green, z blue), with the numbers",
     "beside them and a scale. The page opens with every problem that sidecheck",
@@ -239,8 +246,19 @@ int run(int argc, char** argv, std::string& doing) {
         platform::printVersion("sideview");
         return kWritten;
     }
-    const std::vector<std::string>& paths = line.paths;
+    std::vector<std::string> paths = line.paths;
     const bool recursive = line.has("recursive");
+    const bool listed = line.has("files-from");
+    if (line.has("null") && !listed) return usageError("-0 goes with --files-from");
+    // The heading names what was given: the paths, and a list by its name.
+    std::vector<std::string> given = paths;
+    if (listed) {
+        const std::string from = line.value("files-from");
+        given.push_back(from);
+        if (!tree::addListedPaths(from, line.has("null"), paths, error)) return fail(error);
+        // An empty list names no folder: not the current one.
+        if (paths.empty()) return fail("no model (*.md3) found: the list " + platform::quotedName(from) + " is empty");
+    }
     std::string page = line.value("output");
     if (page.empty()) page = kDefaultPage;
     PageOutput out(page);
@@ -257,7 +275,7 @@ int run(int argc, char** argv, std::string& doing) {
     doing = "cannot find the models";
     // The whole walk first: the page's heading counts the models and folders
     // before their sections.
-    tree::Walk found = tree::walkTree(paths, recursive);
+    tree::Walk found = tree::walkTree(paths, recursive, true);
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!problem.empty()) return fail(problem);
     const std::size_t models = tree::modelCount(found);
@@ -271,7 +289,7 @@ int run(int argc, char** argv, std::string& doing) {
     if (!out.open()) return fail(cannotWrite + ": " + out.failure());
     tree::Progress progress("sideview: read", models);
     sideview::Page html;
-    out.write(html.begin(paths, recursive, found.folders.size(), models));
+    out.write(html.begin(given, recursive, found.folders.size(), models));
     // The models are read ahead on the pool's threads while this one draws
     // them, in order.
     tree::CheckOptions options;

@@ -155,6 +155,10 @@ TEST(Attachgen, GoodModelBesideShortOneAndDirectory) {
 
     ToolRun run = runTool("attachgen", folder.path(), Streams::Separate, {"ignored", "--arguments"});
     EXPECT_EQ(run.exitCode, 0);
+    // The arguments are ignored, as the first line says.
+    const std::size_t noteEnd = run.out.find('\n') + 1;
+    EXPECT_EQ(run.out.rfind("attachgen takes no arguments: ", 0), 0u) << run.out;
+    run.out.erase(0, noteEnd);
     EXPECT_EQ(
         sortedPasses(run.out, "File Found: "),
         (std::vector<std::string>{okLines("a.md3", "a.tag"), failedLoadLines("b.md3"), failedLoadLines("x.md3")}));

@@ -281,7 +281,9 @@ TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
     ToolRun run = runTool("extentgen", folder.path(), Streams::Separate, {"ignored"});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "No Files Found\n");
+    // The argument is ignored, as the first line says.
+    EXPECT_EQ(run.err.rfind("extentgen takes no arguments: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "No Files Found\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"c.md3x", "notes.md3.txt"}));
 }

@@ -281,6 +281,12 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
         // What went wrong is said on standard error, and only then.
         EXPECT_EQ(check.run.err.empty(), c.exitCode != 2) << check.run.err;
     }
+    // A folder whose models all lie in folders below it: -r finds them.
+    fs::create_directories(root.file("games/players"));
+    root.write("games/players/upper.md3", buildModel(sampleShip()).bytes);
+    EXPECT_EQ(withoutCarriageReturns(runSidecheck(root, {"games"}).run.err),
+              "sidecheck: no model (*.md3) found in games: use -r to look into the folders below\n");
+    fs::remove_all(root.file("games"));
     // What is not there is named as what it was given for.
     for (const auto& [given, words] : {std::pair<std::string, std::string>{"nowhere", "no such folder"},
                                        std::pair<std::string, std::string>{"nothere.md3", "no such model"}}) {

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace md3test {
 namespace {
 
-const char* const kUsage = "Usage: sideview [-r] [-o FILE] [PATH...]";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--files-from LIST [-0]] [PATH...]";
 
 // A path as the program names it: a Windows build joins the folders it
 // walks with backslashes.
@@ -259,7 +259,11 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
     TempFolder root;
     fs::create_directories(root.file("empty"));
     fs::create_directories(root.file("in the way"));
+    fs::create_directories(root.file("games/players/sarge"));
     root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write("games/players/sarge/upper.md3", buildModel(sampleShip()).bytes);
+    root.write("list.txt", "ship.md3\ngames/players/sarge\n");
+    root.write("empty.txt", "");
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -283,6 +287,21 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
          "sideview: will not write the page as page.MD3: the tools would take it for a model" + usage,
          nullptr},
         {"an empty folder", {"empty"}, 2, "", "sideview: no model (*.md3) found in empty\n", nullptr},
+        // As sidecheck takes them: model files, lists.
+        {"a model file", {"-o", "one.html", "ship.md3"}, 0, "wrote one.html: 1 model", "", "one.html"},
+        {"a list", {"-o", "l.html", "--files-from", "list.txt"}, 0, "wrote l.html: 2 models", "", "l.html"},
+        {"an empty list",
+         {"--files-from", "empty.txt"},
+         2,
+         "",
+         "sideview: no model (*.md3) found: the list empty.txt is empty\n",
+         nullptr},
+        {"a folder of folders of models",
+         {"games"},
+         2,
+         "",
+         "sideview: no model (*.md3) found in games: use -r to look into the folders below\n",
+         nullptr},
         {"an empty tree", {"-r", "empty"}, 2, "", "sideview: no model (*.md3) found in empty or below\n", nullptr},
         {"a folder that does not exist",
          {"nowhere"},

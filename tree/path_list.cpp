@@ -1,6 +1,7 @@
 #include "tree/path_list.h"
 
 #include <cstring>
+#include <set>
 
 #include "platform/quoted_name.h"
 
@@ -79,6 +80,19 @@ bool PathList::next(std::string& path) {
         }
         if (!path.empty()) return true;
     }
+}
+
+bool addListedPaths(const std::string& from, bool nulSeparated, std::vector<std::string>& paths, std::string& error) {
+    PathList list;
+    std::set<std::string> distinct(paths.begin(), paths.end());
+    std::string path;
+    if (list.open(from, nulSeparated)) {
+        while (list.next(path)) distinct.insert(path);
+    }
+    error = list.error();
+    if (!error.empty()) return false;
+    paths.assign(distinct.begin(), distinct.end());
+    return true;
 }
 
 }  // namespace tree

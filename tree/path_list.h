@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -38,5 +39,11 @@ private:
     std::size_t entries_ = 0;  // begun so far, empty ones included
     std::string error_;
 };
+
+// Adds the paths of the list `from` to `paths`, each distinct path once
+// (those already in `paths` included), as they come: what is held grows with
+// the distinct paths alone. False, with `error` (naming the list, and the
+// line where an entry is no path), when the list cannot be read to its end.
+bool addListedPaths(const std::string& from, bool nulSeparated, std::vector<std::string>& paths, std::string& error);
 
 }  // namespace tree

@@ -225,8 +225,12 @@ std::string walkProblem(const Walk& walk, const std::vector<std::string>& paths,
     if (modelCount(walk) > 0) return std::string();
     std::string where;
     for (const std::string& path : paths) where += " " + platform::quotedName(path);
-    return "no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
-           (recursive ? " or below" : "");
+    std::string problem = "no model (*.md3) found in" + (paths.empty() ? std::string(" the current folder") : where) +
+                          (recursive ? " or below" : "");
+    // A folder of folders of models (a game's models/ folder) is the usual
+    // reason: say what finds them.
+    if (!recursive && modelCount(walkTree(paths, true)) > 0) problem += ": use -r to look into the folders below";
+    return problem;
 }
 
 }  // namespace tree

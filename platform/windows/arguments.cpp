@@ -26,4 +26,14 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return arguments;
 }
 
+std::string currentFolder() {
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return std::string();
+    std::wstring path(needed, L'\0');
+    const DWORD length = GetCurrentDirectoryW(needed, &path[0]);
+    if (length == 0 || length >= needed) return std::string();
+    path.resize(length);
+    return utf8Name(path.c_str());
+}
+
 }  // namespace platform

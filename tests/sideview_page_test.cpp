@@ -194,7 +194,7 @@ TEST(SideviewViews, EachViewLooksFromItsSide) {
 // it, as the check hands it to the page.
 tree::ModelCheck checkOne(const std::string& folder, const std::string& name) {
     tree::ModelReader reader;
-    return tree::checkModel(folder, name, reader, true);
+    return tree::checkModel(folder, name, reader, tree::Keep{true, true});
 }
 
 // The bounds tool's model of a built one.

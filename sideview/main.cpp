@@ -197,8 +197,9 @@ private:
 constexpr tree::ReadAhead kReadAhead{64, 16 << 20};
 
 // The page as a sink of the check: each model's section as the check hands
-// it over, with the bounds tool's model of it, and every finding kept for
-// the list of problems that ends the page.
+// it over, with the bounds tool's model of it and its stale side files'
+// bytes, each folder's cards when its last model has come, and every
+// finding kept for the list of problems that ends the page.
 class PageSink final : public tree::Sink {
 public:
     PageSink(sideview::Page& html, PageOutput& out, tree::Progress& progress)
@@ -208,6 +209,7 @@ public:
         out_.write(html_.model(check));
     }
     void finding(const tree::Finding& finding) override { findings.push_back(finding); }
+    void folderEnd(const tree::ModelFolder& folder) override { html_.folderEnd(folder.path); }
 
     std::vector<tree::Finding> findings;
 
@@ -273,6 +275,7 @@ int run(int argc, char** argv, std::string& doing) {
     options.threads = std::max(2u, std::thread::hardware_concurrency());
     options.ahead = kReadAhead;
     options.keepModels = true;
+    options.keepSideFiles = true;
     PageSink sink(html, out, progress);
     {
         tree::FolderChecks checks(options, sink);

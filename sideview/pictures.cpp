@@ -129,18 +129,22 @@ void drawStaleTag(Svg& svg, const Frame& frame, View view, const md3::Md3Tag& wa
     svg.end();
 }
 
+// The outline of a box in a view.
+PathData boxOutline(const Frame& frame, View view, const sidefile::ObjectBounds& box) {
+    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
+    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
+    return PathData()
+        .to('M', std::min(u0, u1), std::min(v0, v1))
+        .to('H', std::max(u0, u1))
+        .to('V', std::max(v0, v1))
+        .to('H', std::min(u0, u1))
+        .then("Z");
+}
+
 // A box as a stale bounds file has it, dashed, with its name and where it
 // comes from when the pointer rests on it.
 void drawStaleBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box) {
-    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
-    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
-    svg.start("path").attr("class", "ob");
-    svg.attr("d", PathData()
-                      .to('M', std::min(u0, u1), std::min(v0, v1))
-                      .to('H', std::max(u0, u1))
-                      .to('V', std::max(v0, v1))
-                      .to('H', std::min(u0, u1))
-                      .then("Z"));
+    svg.start("path").attr("class", "ob").attr("d", boxOutline(frame, view, box));
     svg.start("title").text(md3::nameOf(box.name) + ", as the stale bounds file has it").end();
     svg.end();
 }
@@ -347,16 +351,9 @@ void appendViews(std::string& out, const Frame& frame, const sidefile::BoundsFil
 
 void drawBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box, std::size_t index,
              bool titled) {
-    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
-    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
     svg.start("path").attr("class", "b");
     surfaceStroke(svg, index);
-    svg.attr("d", PathData()
-                      .to('M', std::min(u0, u1), std::min(v0, v1))
-                      .to('H', std::max(u0, u1))
-                      .to('V', std::max(v0, v1))
-                      .to('H', std::min(u0, u1))
-                      .then("Z"));
+    svg.attr("d", boxOutline(frame, view, box));
     if (titled) svg.start("title").text(md3::nameOf(box.name)).end();
     svg.end();
 }

@@ -367,15 +367,12 @@ void WireframeScratch::Buffers::strokesOf(const std::vector<Surface>& surfaces, 
     joinStrokes(out);
 }
 
-void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
-                    std::string (&paths)[kViews]) {
-    for (View view : kAllViews) wireframePath(edges, frame, scratch, view, paths[static_cast<int>(view)]);
-}
+namespace {
 
-void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
-                   std::string& path) {
-    // Each point rounded once to whole units from the views' centre along
-    // each model axis: every view's points are two of them, turned its way.
+// Each point of the strokes rounded once to whole units from the views'
+// centre along each model axis, into `units`: every view's points are two
+// of them, turned its way.
+void roundPoints(const ModelEdges& edges, const Frame& frame, std::vector<std::array<int, 3>>& units) {
     // Held within a view's width beyond either side (what a view frames lies
     // within it).
     const double reach = 1.5 * kViewUnits;
@@ -383,14 +380,16 @@ void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch
         const double held = std::min(std::max(value * frame.scale(), -reach), reach);
         return static_cast<int>(held + reach + 0.5) - static_cast<int>(reach);
     };
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
     units.resize(edges.points.size());
     for (std::size_t i = 0; i < edges.points.size(); ++i) {
         const md3::Vector3& p = edges.points[i];
         units[i] = {unit(double(p.x) - frame.middle(0)), unit(double(p.y) - frame.middle(1)),
                     unit(double(p.z) - frame.middle(2))};
     }
+}
 
+// The strokes as `view` shows them, from their points in whole units.
+void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::string& path) {
     // Points and steps have at most four digits: five characters with a
     // separator or sign, so a path's length is known before it is written.
     static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
@@ -426,6 +425,23 @@ void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch
         }
         path.resize(static_cast<std::size_t>(at - begin));
     }
+}
+
+}  // namespace
+
+void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
+                    std::string (&paths)[kViews]) {
+    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
+    roundPoints(edges, frame, units);
+    for (View view : kAllViews) viewPath(edges, units, view, paths[static_cast<int>(view)]);
+    scratch.trim();
+}
+
+void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
+                   std::string& path) {
+    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
+    roundPoints(edges, frame, units);
+    viewPath(edges, units, view, path);
     scratch.trim();
 }
 

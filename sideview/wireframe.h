@@ -71,6 +71,7 @@ private:
     struct Buffers;
     friend ModelEdges chooseEdges(const std::vector<Surface>&, WireframeScratch&, std::size_t, std::size_t,
                                   ModelEdges*);
+    friend void wireframePaths(const ModelEdges&, const Frame&, WireframeScratch&, std::string (&)[kViews]);
     friend void wireframePath(const ModelEdges&, const Frame&, WireframeScratch&, View, std::string&);
 
     Buffers& buffers();

@@ -414,7 +414,9 @@ TEST(Sidecheck, RefusedModelGetsOneLineWithItsReasonAndNothingMore) {
     const ToolRun page = runTool("sideview", root.path());
     EXPECT_EQ(page.exitCode, 0) << page.err;
     const std::string html = root.read("preview.html");
-    EXPECT_NE(html.find("zz_broken.tag</span>: none: refused: not an MD3 model (no IDP3 at its start)"),
+    // In the colour of refused, never of current.
+    EXPECT_NE(html.find("<li class=\"s-refused\"><span class=\"n\">zz_<wbr>broken.<wbr>tag</span>: none: refused: not "
+                        "an MD3 model (no IDP3 at its start)"),
               std::string::npos);
     EXPECT_NE(html.find("refuses this model: <span class=\"n\">Failed to load md3</span>: the file is empty"),
               std::string::npos);

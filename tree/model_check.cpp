@@ -1,8 +1,10 @@
 #include "tree/model_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "attachgen/tag_outcome.h"
@@ -15,12 +17,19 @@ namespace tree {
 namespace {
 
 // True when the open file holds exactly `bytes`. Only a file of the same
-// length is read, so a side file of any other length costs no read.
-bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& bytes) {
-    if (file.size() != static_cast<std::int64_t>(bytes.size())) return false;
-    std::vector<unsigned char> present(bytes.size());
-    return file.read(present.data(), present.size()) == present.size() &&
-           (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0);
+// length is read, so a side file of any other length costs no read, unless
+// `keep` asks for the bytes of a file that does not hold them: then a file
+// no longer than `keptBytes` is read whole into `keep`.
+bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& bytes, std::vector<unsigned char>* keep,
+                  std::size_t keptBytes) {
+    const std::int64_t size = file.size();
+    const bool sameLength = size == static_cast<std::int64_t>(bytes.size());
+    if (!sameLength && (keep == nullptr || size < 0 || static_cast<std::uint64_t>(size) > keptBytes)) return false;
+    std::vector<unsigned char> present(static_cast<std::size_t>(size));
+    if (file.read(present.data(), present.size()) != present.size()) return false;
+    if (sameLength && (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0)) return true;
+    if (keep != nullptr) *keep = std::move(present);
+    return false;
 }
 
 // An entry that is not a file where the tool leaves none is no
@@ -31,7 +40,7 @@ bool holdsExactly(platform::InputFile& file, const std::vector<unsigned char>& b
 // itself leaves (attachgen's empty tag file) is expected.
 }  // namespace
 
-SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome) {
+SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome, bool keepBytes) {
     SideFileCheck check;
     check.path = path;
     auto blocked = [&check](const std::string& by) {
@@ -69,7 +78,8 @@ SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& 
     }
     if (!outcome.makesSideFile()) {
         check.state = SideState::Unexpected;
-    } else if (!holdsExactly(file, outcome.bytes)) {
+    } else if (!holdsExactly(file, outcome.bytes, keepBytes && wanted ? &check.present : nullptr,
+                             std::max(kKeptSideFileBytes, outcome.bytes.size()))) {
         check.state = wanted ? SideState::Stale : SideState::Unexpected;
     }
     return check;
@@ -92,7 +102,7 @@ Problem problemOf(SideState state) {
     return Problem::Missing;
 }
 
-ModelCheck checkModel(const std::string& folder, const std::string& name, ModelReader& reader, bool keepModel) {
+ModelCheck checkModel(const std::string& folder, const std::string& name, ModelReader& reader, Keep keep) {
     ModelCheck check;
     check.name = name;
     check.path = platform::joinPath(folder, name);
@@ -101,7 +111,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
     // its side files would be a guess.
     const md3::ModelFile file = reader.source.openModel(check.path);
     try {
-        check.bounds.outcome = extentgen::boundsOutcome(name, file, reader.loader, keepModel ? &check.model : nullptr);
+        check.bounds.outcome = extentgen::boundsOutcome(name, file, reader.loader, keep.model ? &check.model : nullptr);
         check.tag.outcome = attachgen::tagOutcome(name, file);
     } catch (const std::bad_alloc&) {
         reader.source.close();
@@ -110,7 +120,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
     reader.source.close();
     for (ToolCheck* tool : check.tools()) {
         tool->side = compareSideFile(platform::joinPath(folder, sidefile::sideFileName(name, tool->tool->extension)),
-                                     tool->outcome);
+                                     tool->outcome, keep.sideFiles);
     }
     return check;
 }
@@ -118,7 +128,7 @@ ModelCheck checkModel(const std::string& folder, const std::string& name, ModelR
 std::size_t heldBy(const ModelCheck& check) {
     // The strings and records of the check itself, about.
     std::size_t bytes = sizeof check + 4 * check.path.size();
-    for (const ToolCheck* tool : check.tools()) bytes += tool->outcome.bytes.size();
+    for (const ToolCheck* tool : check.tools()) bytes += tool->outcome.bytes.size() + tool->side.present.size();
     bytes += check.model.tags.size() * sizeof(md3::Md3Tag);
     for (const md3::ModelObject& object : check.model.objects) {
         bytes += sizeof object + object.vertices.size() * sizeof(md3::Vector3) +

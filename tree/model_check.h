@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "md3/md3_loader.h"
 #include "md3/model.h"
@@ -45,7 +46,16 @@ struct SideFileCheck {
     std::string path;
     SideState state = SideState::Current;
     std::string blockedBy;  // for Blocked: what stands in the way
+    // For a Stale one, when the check keeps side files: its bytes as they lie
+    // on disk (none when it is longer than kKeptSideFileBytes and the tool's
+    // own bytes, or cannot be read whole).
+    std::vector<unsigned char> present;
 };
+
+// A stale side file's bytes are kept up to this length, or the length of
+// what the tool writes where that is more: enough for any side file a tool
+// writes, and little whatever stands at its name.
+constexpr std::size_t kKeptSideFileBytes = std::size_t(1) << 20;
 
 // One tool's part of a model's check: its outcome and where its side file
 // stands.
@@ -71,8 +81,9 @@ struct ModelCheck {
 };
 
 // Where the side file at `path` stands against what the tool's `outcome`
-// leaves there.
-SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome);
+// leaves there. With `keepBytes`, a stale side file's bytes are kept in the
+// check.
+SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome, bool keepBytes = false);
 
 // What reading models takes, kept by each thread that reads them from model
 // to model: the open file with its buffer and the loader with its own.
@@ -81,12 +92,18 @@ struct ModelReader {
     md3::Md3Loader loader;
 };
 
-// Checks the model `name` of the folder `folder` with `reader`, keeping the
-// bounds tool's model of it when `keepModel`. Throws CheckFailed when there
-// is not the memory for it.
-ModelCheck checkModel(const std::string& folder, const std::string& name, ModelReader& reader, bool keepModel);
+// What a check keeps beside its verdict, for a sink that draws the model.
+struct Keep {
+    bool model = false;      // the bounds tool's model of it
+    bool sideFiles = false;  // each stale side file's bytes as they lie on disk
+};
 
-// The memory a check holds, about: its side files' bytes and its model.
+// Checks the model `name` of the folder `folder` with `reader`, keeping what
+// `keep` asks for. Throws CheckFailed when there is not the memory for it.
+ModelCheck checkModel(const std::string& folder, const std::string& name, ModelReader& reader, Keep keep = {});
+
+// The memory a check holds, about: its side files' bytes (the tools' and
+// those kept from disk) and its model.
 std::size_t heldBy(const ModelCheck& check);
 
 }  // namespace tree

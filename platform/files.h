@@ -177,6 +177,9 @@ private:
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
+    // Gives the temporary file at `fd` what keptMode_ and keptGroup_ hold.
+    void keepModeAndGroup(int fd) const;
+
     int fd_ = -1;
     // The permission bits and group of the side file being replaced, when
     // there is one (keptMode_ is -1 when not).

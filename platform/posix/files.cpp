@@ -111,6 +111,26 @@ bool OutputFile::replaceable(const std::string& path) {
     return true;
 }
 
+// Gives the new file at `fd` the permission bits and group of the side file
+// it replaces, each only where it has others: one look at the file, where
+// setting both every time would be two calls.
+void OutputFile::keepModeAndGroup(int fd) const {
+    struct stat st;
+    const bool looked = fstat(fd, &st) == 0;
+    // Where this process may not give the file that group (it is no member of
+    // it), the file keeps the one it was made with.
+    if (!looked || static_cast<long>(st.st_gid) != keptGroup_) {
+        if (fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keptGroup_)) != 0) {
+            // The group the folder gave it stays.
+        }
+    }
+    if (!looked || static_cast<long>(st.st_mode & 0777) != keptMode_) {
+        if (fchmod(fd, static_cast<mode_t>(keptMode_)) != 0) {
+            // The mode it was made with stays.
+        }
+    }
+}
+
 // Taken once: the tools never fork, and asking costs a system call for every
 // side file.
 unsigned long OutputFile::processId() {
@@ -130,16 +150,7 @@ bool OutputFile::createTemporary() {
             noteFailure(systemReason(errno));
             break;
         }
-        if (keptMode_ >= 0) {
-            // Where this process may not give the file that group (it is no
-            // member of it), the file keeps the one it was made with.
-            if (fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keptGroup_)) != 0) {
-                // The group the folder gave it stays.
-            }
-            if (fchmod(fd, static_cast<mode_t>(keptMode_)) != 0) {
-                // The mode it was made with stays.
-            }
-        }
+        if (keptMode_ >= 0) keepModeAndGroup(fd);
         fd_ = fd;
         return true;
     }

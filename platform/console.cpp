@@ -22,6 +22,18 @@ struct HeldLines {
     };
     std::string text;
     std::vector<Run> runs;
+
+    // A thread that ends, the program's main one too, leaves no line behind.
+    ~HeldLines() { flush(); }
+    void flush() {
+        std::size_t start = 0;
+        for (const Run& run : runs) {
+            writeLines(run.stream, text.data() + start, run.end - start);
+            start = run.end;
+        }
+        text.clear();
+        runs.clear();
+    }
 };
 
 HeldLines& held() {
@@ -60,15 +72,6 @@ void holdOut(const std::string& line) { hold(ConsoleStream::Out, line); }
 
 void holdErr(const std::string& line) { hold(ConsoleStream::Err, line); }
 
-void flushLines() {
-    HeldLines& lines = held();
-    std::size_t start = 0;
-    for (const HeldLines::Run& run : lines.runs) {
-        writeLines(run.stream, lines.text.data() + start, run.end - start);
-        start = run.end;
-    }
-    lines.text.clear();
-    lines.runs.clear();
-}
+void flushLines() { held().flush(); }
 
 }  // namespace platform

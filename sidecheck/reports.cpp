@@ -99,9 +99,14 @@ void Report::finding(const tree::Finding& finding) {
     out(findingText(finding));
 }
 
+void Report::folderDone() {
+    if (lines_.flush) lines_.flush();
+}
+
 int Report::summary(const tree::Tally& tally) {
     const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
     out(summaryText(tally, status));
+    folderDone();
     return status;
 }
 
@@ -110,6 +115,7 @@ int Report::failure(const Failure& failure) {
     lines_.err("sidecheck: " + failure.message);
     const std::string text = failureText(failure);
     if (!text.empty()) lines_.out(text);
+    folderDone();
     return kCannotCheck;
 }
 

@@ -23,10 +23,12 @@ constexpr int kCannotCheck = 2;
 constexpr std::size_t kJsonSchema = 1;
 
 // Where a report's lines go: standard output and standard error, or a
-// test's strings.
+// test's strings; and, where they are held, what hands them over (once a
+// folder's findings are out, and at the end of the report).
 struct Lines {
     std::function<void(const std::string& line)> out;
     std::function<void(const std::string& line)> err;
+    std::function<void()> flush;
 };
 
 // Why a run cannot go on: a line for people, and for machines the path it is
@@ -51,6 +53,7 @@ public:
     void notWritten(const tree::ModelCheck& model, const tree::ToolCheck& side, const std::string& why) override;
     void model(const tree::ModelCheck& check) override;
     void finding(const tree::Finding& finding) override;
+    void folderDone() override;
 
     // The summary of the check, and the exit status it gives.
     int summary(const tree::Tally& tally);

@@ -89,7 +89,8 @@ std::vector<Case> cases() {
 std::vector<std::string> reported(bool json, bool quiet, int& status) {
     std::vector<std::string> out;
     const sidecheck::Lines lines{[&out](const std::string& line) { out.push_back(line); },
-                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; }};
+                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; },
+                                 nullptr};
     const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(json, quiet, lines);
     tree::Tally tally;
     for (const Case& c : cases()) {

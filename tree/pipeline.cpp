@@ -145,6 +145,7 @@ void FolderChecks::report(ReadFolder read) {
         tally_.add(finding);
         sink_.finding(finding);
     }
+    sink_.folderDone();
 }
 
 }  // namespace tree

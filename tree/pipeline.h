@@ -38,6 +38,8 @@ public:
     // with the bounds tool's model of it when the check keeps models.
     virtual void model(const ModelCheck& check) { (void)check; }
     virtual void finding(const Finding& finding) = 0;
+    // Every finding of a folder is handed over.
+    virtual void folderDone() {}
 };
 
 struct CheckOptions {

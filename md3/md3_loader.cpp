@@ -8,46 +8,40 @@
 #include "md3/allocation.h"
 #include "md3/identification.h"
 #include "md3/sizes.h"
+#include "md3/vertex_box.h"
 #include "md3/vertex_decoding.h"
 
 namespace md3 {
 
 namespace {
 
-// The box over `count` vertex records, which always holds the origin. Each
-// coordinate decodes to its int16 times 1/64, exactly and in the same order,
-// so the box is taken over the stored integers and decoded once: the same
-// floats as a box widened vertex by vertex (a 0 decodes to +0, as the
-// origin's coordinates are). Two records at a time are taken as eight int16
-// lanes (x, y, z and the unused two bytes, twice), which a compiler keeps in
-// one vector register each for the lows and the highs; the unused lanes are
-// never looked at.
-void boxOf(const Md3Vertex* vertices, std::size_t count, Vector3& mins, Vector3& maxs) {
-    constexpr std::size_t kLanes = 2 * sizeof(Md3Vertex) / sizeof(std::int16_t);
-    std::int16_t low[kLanes] = {}, high[kLanes] = {};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(vertices);
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        std::int16_t lanes[kLanes];
-        std::memcpy(lanes, bytes + i * sizeof(Md3Vertex), sizeof lanes);
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            low[k] = lanes[k] < low[k] ? lanes[k] : low[k];
-            high[k] = lanes[k] > high[k] ? lanes[k] : high[k];
-        }
-    }
-    if (i < count) {
-        std::int16_t lanes[kLanes / 2];
-        std::memcpy(lanes, bytes + i * sizeof(Md3Vertex), sizeof lanes);
-        for (std::size_t k = 0; k < kLanes / 2; ++k) {
-            low[k] = lanes[k] < low[k] ? lanes[k] : low[k];
-            high[k] = lanes[k] > high[k] ? lanes[k] : high[k];
-        }
+// Each vertex record as four int16 lanes: x, y, z and the two bytes that are
+// not read.
+constexpr std::size_t kLanesPerVertex = sizeof(Md3Vertex) / sizeof(std::int16_t);
+static_assert(2 * kLanesPerVertex == kBoxLanes, "two vertex records make the lanes of a box");
+
+// The box over `count` vertex records held as lanes, which always holds the
+// origin. Each coordinate decodes to its int16 times 1/64, exactly and in the
+// same order, so the box is taken over the stored integers (widenBox) and
+// decoded once: the same floats as a box widened vertex by vertex (a 0
+// decodes to +0, as the origin's coordinates are). The unused lanes are never
+// looked at.
+void boxOf(const std::int16_t* lanes, std::size_t count, Vector3& mins, Vector3& maxs) {
+    std::int16_t low[kBoxLanes] = {}, high[kBoxLanes] = {};
+    widenBox(lanes, count / 2, low, high);
+    // The last record of an odd count, in the first four lanes.
+    for (std::size_t k = 0; k < kLanesPerVertex && count % 2 != 0; ++k) {
+        const std::int16_t lane = lanes[count / 2 * kBoxLanes + k];
+        low[k] = lane < low[k] ? lane : low[k];
+        high[k] = lane > high[k] ? lane : high[k];
     }
     const auto lowest = [&low](std::size_t axis) {
-        return decodeCoordinate(low[axis] < low[axis + kLanes / 2] ? low[axis] : low[axis + kLanes / 2]);
+        const std::int16_t other = low[axis + kLanesPerVertex];
+        return decodeCoordinate(low[axis] < other ? low[axis] : other);
     };
     const auto highest = [&high](std::size_t axis) {
-        return decodeCoordinate(high[axis] > high[axis + kLanes / 2] ? high[axis] : high[axis + kLanes / 2]);
+        const std::int16_t other = high[axis + kLanesPerVertex];
+        return decodeCoordinate(high[axis] > other ? high[axis] : other);
     };
     mins = Vector3(lowest(0), lowest(1), lowest(2));
     maxs = Vector3(highest(0), highest(1), highest(2));
@@ -220,7 +214,8 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     // holds that many records.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
     const auto count = static_cast<std::size_t>(firstFrameRecords);
-    if (firstFrame_.size() < count && !tryResize(firstFrame_, firstFrameRecords)) {
+    const auto lanes = static_cast<std::int64_t>(kLanesPerVertex) * firstFrameRecords;
+    if (firstFrame_.size() < count * kLanesPerVertex && !tryResize(firstFrame_, lanes)) {
         return fail(LoadFailure::OutOfMemory, "a surface's vertices", "are more than this program can hold");
     }
     if (count > 0 && !source_->readAt(verticesAt, firstFrame_.data(), count * sizeof(Md3Vertex))) {
@@ -231,8 +226,10 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     if (drawing ? !tryResize(object.vertices, firstFrameRecords) : !canHold<Vector3>(firstFrameRecords)) {
         return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
     }
-    if (drawing) {
-        for (std::size_t i = 0; i < count; ++i) object.vertices[i] = decodeVertex(firstFrame_[i]);
+    for (std::size_t i = 0; drawing && i < count; ++i) {
+        const std::int16_t* vertex = firstFrame_.data() + i * kLanesPerVertex;
+        object.vertices[i] =
+            Vector3(decodeCoordinate(vertex[0]), decodeCoordinate(vertex[1]), decodeCoordinate(vertex[2]));
     }
     boxOf(firstFrame_.data(), count, object.mins, object.maxs);
     model.objects.push_back(std::move(object));

@@ -74,12 +74,13 @@ private:
     ByteSource* source_ = nullptr;
     ModelParts parts_ = ModelParts::Bounds;
     Md3Header header_;
-    // The first frame's vertex records of the surface being read: a buffer
+    // The first frame's vertex records of the surface being read, as they lie
+    // in the file, four int16 each (x, y, z and two bytes not read): a buffer
     // that lives as long as the loader, which its owner keeps for a run (one
     // per thread that reads models), and only grows, so that a surface costs
     // no allocation and no zero-filling. Bounded by the largest surface read,
     // which is bounded by its file.
-    std::vector<Md3Vertex> firstFrame_;
+    std::vector<std::int16_t> firstFrame_;
     // Bytes of the source that the blocks read so far have claimed.
     std::int64_t claimed_ = 0;
     std::string reason_;

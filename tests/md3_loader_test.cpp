@@ -1,6 +1,9 @@
 // Md3Loader: what a loaded Model holds, which only shows from inside; and the
 // bounds file's trace of it.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "extentgen/bounds_file.h"
 #include "md3/byte_source.h"
+#include "md3/float_text.h"
 #include "md3/md3_loader.h"
 #include "platform/file_source.h"
 #include "sidefile/side_file_writer.h"
@@ -267,6 +271,29 @@ TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
     Model model;
     ASSERT_EQ(loadBytes(model, buildModel(shape).bytes), LoadFailure::None);
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
+}
+
+// Every coordinate a box can have (a whole number of 64ths from -512 to 512,
+// and -0) and its neighbours, in the digits of C's "%g" and of the general
+// conversion alike.
+TEST(FloatText, EveryBoxCoordinateIsSpelledAsPrintfSpellsIt) {
+    std::vector<std::string> differ;
+    for (std::int32_t k = -32768; k <= 32768; ++k) {
+        const float exact = static_cast<float>(k) / 64.0f;
+        for (float value : {exact, std::nextafter(exact, 1e9f), std::nextafter(exact, -1e9f)}) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%g", static_cast<double>(value));
+            char general[64];
+            const char* end = std::to_chars(general, general + sizeof general, static_cast<double>(value),
+                                            std::chars_format::general, 6)
+                                  .ptr;
+            const std::string shown = md3::formatFloat(value);
+            if (shown != printed || shown != std::string(static_cast<const char*>(general), end))
+                differ.push_back(shown + " for " + printed);
+        }
+    }
+    EXPECT_EQ(md3::formatFloat(-0.0f), "-0");
+    EXPECT_EQ(differ, std::vector<std::string>{});
 }
 
 // The trace spells every number as C's "%g" does on Linux, whatever the

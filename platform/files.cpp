@@ -184,16 +184,29 @@ std::string temporaryNameFor(const std::string& path, unsigned long processId, s
         }
         base = wholeCharactersWithin(path, start, kMaxTemporaryBase - extension);
     }
-    // Made in one buffer, as every side file written needs one.
-    std::string name;
-    name.reserve(start + base + extension + 32);
-    name.append(path, 0, start).append(1, '.').append(path, start, base);
-    name.append(path, path.size() - extension, extension).append(1, '.');
+    // Made in one buffer of its final length, as every side file written
+    // needs one.
     char digits[24];
-    name.append(digits, std::to_chars(digits, digits + sizeof digits, processId).ptr).append(1, '.');
+    const std::size_t digitCount =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, processId).ptr - digits);
+    constexpr std::size_t kHexDigits = 8;
+    std::string name(start + 1 + base + extension + 1 + digitCount + 1 + kHexDigits + 4, '.');
+    char* out = &name[0];
+    const auto put = [&out](const char* from, std::size_t length) {
+        std::memcpy(out, from, length);
+        out += length;
+    };
+    put(path.data(), start);
+    ++out;  // '.'
+    put(path.data() + start, base);
+    put(path.data() + path.size() - extension, extension);
+    ++out;  // '.'
+    put(digits, digitCount);
+    ++out;  // '.'
     static const char kHex[] = "0123456789abcdef";
-    for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
-    return name.append(".tmp");
+    for (int shift = 28; shift >= 0; shift -= 4) *out++ = kHex[(unique >> shift) & 0xF];
+    put(".tmp", 4);
+    return name;
 }
 
 std::string OutputFile::nextTemporaryName() const { return temporaryNameFor(path_, processId(), uniqueBits()); }

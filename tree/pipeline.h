@@ -41,7 +41,7 @@ public:
     virtual void model(const ModelCheck& check) { (void)check; }
     virtual void finding(const Finding& finding) = 0;
     // The folder's models and findings are all handed over (for a sink that
-    // lays out a folder's models together).
+    // lays out a folder's models together, or writes its lines at once).
     virtual void folderEnd(const ModelFolder& folder) { (void)folder; }
 };
 

@@ -321,7 +321,8 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
-    const sidecheck::Lines console{platform::printOut, platform::printErr};
+    // A folder's lines are held until its findings are all out.
+    const sidecheck::Lines console{platform::holdOut, platform::holdErr, platform::flushLines};
     std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(asksForJson(arguments), false, console);
     // Whatever fails on the way (no memory left, a thread the system
     // refuses) ends the run with a line that says so and exit status 2: no

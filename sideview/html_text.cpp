@@ -108,4 +108,23 @@ std::string pageText(const std::string& bytes, std::size_t maxCharacters) {
     return out;
 }
 
+void appendName(std::string& out, const std::string& bytes) {
+    // The bytes after which a name may wrap are ASCII: no character of
+    // more bytes is ever cut in two.
+    std::size_t from = 0;
+    for (std::size_t at = bytes.find_first_of("_/.\\"); at != std::string::npos && at + 1 < bytes.size();
+         at = bytes.find_first_of("_/.\\", at + 1)) {
+        appendText(out, bytes.substr(from, at + 1 - from));
+        out += "<wbr>";
+        from = at + 1;
+    }
+    appendText(out, from == 0 ? bytes : bytes.substr(from));
+}
+
+std::string pageName(const std::string& bytes) {
+    std::string out;
+    appendName(out, bytes);
+    return out;
+}
+
 }  // namespace sideview

@@ -29,4 +29,12 @@ void appendText(std::string& out, const std::string& bytes, std::size_t maxChara
 
 std::string pageText(const std::string& bytes, std::size_t maxCharacters = kWhole);
 
+// Appends a name (of a file, a path, a surface or a tag) as page text that
+// a browser keeps whole as far as it can: where it must wrap the name, it
+// wraps it after a '_', '/', '.' or '\\' (a <wbr> stands there) before
+// anywhere else, so "tag_weapon" wraps as "tag_" and "weapon", never within
+// a word.
+void appendName(std::string& out, const std::string& bytes);
+std::string pageName(const std::string& bytes);
+
 }  // namespace sideview

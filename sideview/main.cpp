@@ -60,10 +60,13 @@ const char* const kAbout[] = {
     "each surface's box as extentgen writes it, in a colour of the surface's own,",
     "and each tag's origin and axes (x red, y green, z blue), with the numbers",
     "beside them and a scale. The page opens with every problem that sidecheck",
-    "would report, in its words, then a sheet of every model (its boxes from the",
-    "front, its name, a red corner where something is wrong), each linked to the",
-    "model's section. Models that a tool refuses are shown with the tool's",
-    "reason, and side files that are missing or stale are marked. The",
+    "would report, in its words, then a sheet of the models folder by folder",
+    "(each drawn from the front with its boxes, every model of a folder at one",
+    "scale, its name, and its folder where a name repeats), each linked to the",
+    "model's section by an anchor made from its path (#m-PATH). Models that a",
+    "tool refuses are shown with the tool's reason, side files that are missing,",
+    "stale or unexpected are marked, each state in a colour a legend names, and",
+    "for a stale side file the values it holds are shown beside the model's. The",
     "models are found as the tools find them (\"*.md3\", letter case ignored) and",
     "each is read once. The page needs nothing else to open in a browser: no",
     "network, no script, no other file.",
@@ -208,8 +211,9 @@ private:
 constexpr tree::ReadAhead kReadAhead{64, 16 << 20};
 
 // The page as a sink of the check: each model's section as the check hands
-// it over, with the bounds tool's model of it, and every finding kept for
-// the list of problems that ends the page.
+// it over, with the bounds tool's model of it and its stale side files'
+// bytes, each folder's cards when its last model has come, and every
+// finding kept for the list of problems that ends the page.
 class PageSink final : public tree::Sink {
 public:
     PageSink(sideview::Page& html, PageOutput& out, tree::Progress& progress)
@@ -219,6 +223,7 @@ public:
         out_.write(html_.model(check));
     }
     void finding(const tree::Finding& finding) override { findings.push_back(finding); }
+    void folderEnd(const tree::ModelFolder& folder) override { html_.folderEnd(folder.path); }
 
     std::vector<tree::Finding> findings;
 
@@ -296,6 +301,7 @@ int run(int argc, char** argv, std::string& doing) {
     options.threads = std::max(2u, std::thread::hardware_concurrency());
     options.ahead = kReadAhead;
     options.keepModels = true;
+    options.keepSideFiles = true;
     PageSink sink(html, out, progress);
     {
         tree::FolderChecks checks(options, sink);

@@ -1,5 +1,9 @@
 #include "sideview/page.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "platform/directory_search.h"
 #include "sideview/html_text.h"
 #include "sideview/look.h"
 #include "sideview/numbers.h"
@@ -30,6 +34,7 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
     out += titleWhere;
     out += "</title>\n<style>\n";
     out += kStyle;
+    appendStateStyles(out);
     out += "</style>\n</head>\n<body>\n<header><h1>Models of " + where + "</h1>\n<p>" +
            plural(models, "model", "models") + (folders > 1 ? " in " + plural(folders, "folder", "folders") : "") +
            ". Each is shown in three views of its first animation frame: its triangles in grey, each "
@@ -41,14 +46,23 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
 }
 
 std::string Page::model(const tree::ModelCheck& check) {
-    const std::size_t id = ++models_;
-    sectionOf_[check.path] = id;
+    ++models_;
+    // The folder is the model's path without its name; a model of another
+    // folder than the cards that wait ends theirs.
+    std::string folder = check.path.substr(0, check.path.size() - std::min(check.path.size(), check.name.size()));
+    while (!folder.empty() && platform::isFolderSeparator(folder.back())) folder.pop_back();
+    if (sheet_.waiting() && folder != folder_) folderEnd(folder_);
+    folder_ = folder;
     std::string out;
-    const SectionFound found = appendSection(out, sheet_, id, check, scratch_);
+    CardDrawing card;
+    const SectionFound found = appendSection(out, anchors_.add(check.path), check, scratch_, card);
+    sheet_.add(std::move(card));
     refused_ += found.refused;
     outOfDate_ += found.outOfDate;
     return out;
 }
+
+void Page::folderEnd(const std::string& path) { sheet_.endFolder(path, scratch_); }
 
 std::string Page::problems(const std::vector<tree::Finding>& findings) const {
     std::size_t counts[tree::kProblemKinds] = {};
@@ -56,14 +70,14 @@ std::string Page::problems(const std::vector<tree::Finding>& findings) const {
     for (const tree::Finding& finding : findings) {
         if (!finding.problem) continue;
         ++counts[static_cast<std::size_t>(finding.kind)];
-        const auto section = sectionOf_.find(finding.path);
-        items += "<li class=\"n\">";
-        if (section != sectionOf_.end()) {
-            items += "<a href=\"#m";
-            appendInt(items, static_cast<long long>(section->second));
-            items += "\">" + pageText(tree::lineOf(finding)) + "</a>";
+        const std::string* section = anchors_.find(finding.path);
+        items += "<li class=\"n ";
+        items += lookOf(finding.kind).cssClass;
+        items += "\">";
+        if (section != nullptr) {
+            items += "<a href=\"#" + *section + "\">" + pageName(tree::lineOf(finding)) + "</a>";
         } else {
-            items += pageText(tree::lineOf(finding));
+            items += pageName(tree::lineOf(finding));
         }
         items += "</li>\n";
     }
@@ -79,12 +93,15 @@ std::string Page::problems(const std::vector<tree::Finding>& findings) const {
                  tree::problemWord(static_cast<tree::Problem>(kind));
     }
     return "<div id=\"problems\"><details open><summary class=\"bad\">" + plural(total, "problem", "problems") + ": " +
-           tally + "</summary>\n<ul class=\"pl\">\n" + items + "</ul></details></div>\n";
+           tally + "</summary>\n<div class=\"pw\"><ul class=\"pl\">\n" + items + "</ul></div></details></div>\n";
 }
 
 std::string Page::end(const std::vector<tree::Finding>& findings) {
+    if (sheet_.waiting()) folderEnd(folder_);
     std::string out = "</main>\n";
-    appendSheet(out, models_, refused_, outOfDate_, sheet_);
+    bool shown[tree::kProblemKinds] = {};
+    for (const tree::Finding& finding : findings) shown[static_cast<std::size_t>(finding.kind)] |= finding.problem;
+    sheet_.append(out, models_, refused_, outOfDate_, shown);
     out += problems(findings);
     out += "</body>\n</html>\n";
     return out;

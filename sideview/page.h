@@ -16,20 +16,21 @@
 // sideview::appendText, so no model can put markup into it.
 //
 // The page is made piece by piece, in the order it is written: begin(), one
-// model() per model, end(). A section's size is bounded whatever the model:
+// model() per model with a folderEnd() after each folder's last, end(). A section's size is bounded whatever the model:
 // the wireframe keeps to a budget of edges (sideview/wireframe.h), and at most
 // kShownSurfaces surfaces and kShownTags tags are drawn and listed.
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "md3/model.h"
+#include "sideview/anchors.h"
 #include "sideview/look.h"     // surfaceColour, surfaceDashes, kAxisColours, kViewBackground
 #include "sideview/numbers.h"  // atScale
 #include "sideview/section.h"  // kShownSurfaces, kShownTags
+#include "sideview/sheet.h"
 #include "sideview/wireframe.h"
 #include "tree/model_check.h"
 
@@ -41,8 +42,12 @@ public:
     // them (none: the current folder).
     std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models);
     // The section of one model: what the side-file check found, with the
-    // bounds tool's model of it (empty when it refuses the model).
+    // bounds tool's model of it (empty when it refuses the model) and the
+    // bytes of its stale side files.
     std::string model(const tree::ModelCheck& check);
+    // The folder at `path` has no more models: its cards on the sheet are
+    // drawn (a model given after it starts the next folder's).
+    void folderEnd(const std::string& path);
     // The list of the models, with what is wrong with each, the list of every
     // problem the check found (`findings`: those of every folder, in
     // sidecheck's words, each linked to its model's section), and the end.
@@ -54,9 +59,10 @@ private:
     std::size_t models_ = 0;
     std::size_t refused_ = 0;
     std::size_t outOfDate_ = 0;
-    std::string sheet_;                             // the cards of the models so far
-    std::map<std::string, std::size_t> sectionOf_;  // a model's path: its section's number
-    WireframeScratch scratch_;                      // the wireframes' memory, from model to model
+    Sheet sheet_;               // the cards of the models so far
+    Anchors anchors_;           // of the sections
+    std::string folder_;        // of the models whose cards wait for their folder's end
+    WireframeScratch scratch_;  // the wireframes' memory, from model to model
 
     std::string problems(const std::vector<tree::Finding>& findings) const;
 };

@@ -68,11 +68,12 @@ double axisOnScreen(const Frame& frame, View view, const Vector3& direction, dou
     return length;
 }
 
-void drawTag(Svg& svg, const Frame& frame, View view, const ShownTag& tag) {
-    const md3::Md3Tag& record = *tag.record;
+}  // namespace
+
+void drawTag(Svg& svg, const Frame& frame, View view, const md3::Md3Tag& record, double size) {
     const double u = frame.u(view, record.origin), v = frame.v(view, record.origin);
     svg.start("g");
-    svg.start("circle").attr("class", "p").attr("r", 6).attr("cx", u).attr("cy", v).end();
+    svg.start("circle").attr("class", "p").attr("r", 6 * size).attr("cx", u).attr("cy", v).end();
     // The axes from the one pointing farthest away to the one nearest the
     // viewer, so the nearest is drawn on top.
     int order[3] = {0, 1, 2};
@@ -87,16 +88,64 @@ void drawTag(Svg& svg, const Frame& frame, View view, const ShownTag& tag) {
         const char* colour = kAxisColours[axis];
         if (length >= 4) {
             svg.start("path").attr("class", "a").attr("stroke", colour);
-            svg.attr("d", PathData().to('M', u, v).to('l', du, dv)).end();
+            svg.attr("d", PathData().to('M', u, v).to('l', du * size, dv * size)).end();
         } else if (Frame::towardViewer(view, direction) > 0) {
             // Pointing at the viewer: a dot.
-            svg.start("circle").attr("r", 5).attr("fill", colour).attr("cx", u).attr("cy", v).end();
+            svg.start("circle").attr("r", 5 * size).attr("fill", colour).attr("cx", u).attr("cy", v).end();
         } else if (Frame::towardViewer(view, direction) < 0) {
             // Pointing away: a cross.
             svg.start("path").attr("class", "a").attr("stroke", colour);
-            svg.attr("d", PathData().to('M', u - 7, v - 7).then("l14 14m0-14l-14 14")).end();
+            svg.attr("d", PathData()
+                              .to('M', u - 7 * size, v - 7 * size)
+                              .to('l', 14 * size, 14 * size)
+                              .to('m', 0, -14 * size)
+                              .to('l', -14 * size, 14 * size))
+                .end();
         }
     }
+    svg.end();
+}
+
+namespace {
+
+// A tag as a stale side file has it, beside the model's: its origin a dashed
+// ring, its axes dashed, and a line to where the model has the tag now.
+void drawStaleTag(Svg& svg, const Frame& frame, View view, const md3::Md3Tag& was, const md3::Md3Tag* now) {
+    const double u = frame.u(view, was.origin), v = frame.v(view, was.origin);
+    svg.start("g");
+    if (now != nullptr && finite(now->origin)) {
+        const PathData moved = PathData().to('M', u, v).to('L', frame.u(view, now->origin), frame.v(view, now->origin));
+        svg.start("path").attr("class", "om").attr("d", moved).end();
+    }
+    svg.start("circle").attr("class", "ot").attr("r", 9).attr("cx", u).attr("cy", v).end();
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vector3 direction = axisOf(was, axis);
+        double du = 0, dv = 0;
+        if (!finite(direction) || axisOnScreen(frame, view, direction, du, dv) < 4) continue;
+        svg.start("path").attr("class", "ot").attr("stroke", kAxisColours[axis]);
+        svg.attr("d", PathData().to('M', u, v).to('l', du, dv)).end();
+    }
+    svg.start("title").text(md3::nameOf(was.name) + ", as the stale side file has it").end();
+    svg.end();
+}
+
+// The outline of a box in a view.
+PathData boxOutline(const Frame& frame, View view, const sidefile::ObjectBounds& box) {
+    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
+    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
+    return PathData()
+        .to('M', std::min(u0, u1), std::min(v0, v1))
+        .to('H', std::max(u0, u1))
+        .to('V', std::max(v0, v1))
+        .to('H', std::min(u0, u1))
+        .then("Z");
+}
+
+// A box as a stale bounds file has it, dashed, with its name and where it
+// comes from when the pointer rests on it.
+void drawStaleBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box) {
+    svg.start("path").attr("class", "ob").attr("d", boxOutline(frame, view, box));
+    svg.start("title").text(md3::nameOf(box.name) + ", as the stale bounds file has it").end();
     svg.end();
 }
 
@@ -189,7 +238,7 @@ void drawTagLabels(Svg& svg, const Frame& frame, View view, const std::vector<Sh
 // One view in its figure: its background, the model's origin, the
 // wireframe (`wireframe`, a path's data), the surfaces' boxes, the tags'
 // names and then the tags, the scale bar, and the caption.
-void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds,
+void appendView(std::string& out, View view, const Frame& frame, const sidefile::BoundsFile& bounds, const Stale& stale,
                 const std::vector<ShownTag>& tags, const std::string& wireframe) {
     out += "<figure>";
     Svg svg(out);
@@ -206,9 +255,20 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
     if (!wireframe.empty()) svg.start("path").attr("class", "w").attr("d", wireframe).end();
     const std::size_t boxes = std::min(bounds.objects.size(), kShownSurfaces);
     for (std::size_t i = 0; i < boxes; ++i) drawBox(svg, frame, view, bounds.objects[i], i);
+    // A stale bounds file's boxes where they differ from the model's.
+    if (stale.boxes != nullptr) {
+        for (std::size_t i = 0; i < std::min(stale.boxes->size(), kShownSurfaces); ++i) {
+            const sidefile::ObjectBounds& was = (*stale.boxes)[i];
+            if (i < bounds.objects.size() && sameRecord(was, bounds.objects[i])) continue;
+            drawStaleBox(svg, frame, view, was);
+        }
+    }
+    for (const ShownTag& tag : tags) {
+        if (tag.wasDrawn) drawStaleTag(svg, frame, view, *tag.was, tag.drawn ? tag.record : nullptr);
+    }
     drawTagLabels(svg, frame, view, tags);
     for (const ShownTag& tag : tags) {
-        if (tag.drawn) drawTag(svg, frame, view, tag);
+        if (tag.drawn) drawTag(svg, frame, view, *tag.record);
     }
 
     // The scale bar, at the bottom left.
@@ -233,7 +293,8 @@ void appendView(std::string& out, View view, const Frame& frame, const sidefile:
 
 }  // namespace
 
-Extent extentOfPictures(const sidefile::BoundsFile& bounds, const md3::Model& model, std::vector<ShownTag>& tags) {
+Extent extentOfPictures(const sidefile::BoundsFile& bounds, const Stale& stale, const md3::Model& model,
+                        std::vector<ShownTag>& tags) {
     Extent extent;
     extent.add(Vector3(0, 0, 0));
     for (const sidefile::ObjectBounds& box : bounds.objects) {
@@ -250,8 +311,24 @@ Extent extentOfPictures(const sidefile::BoundsFile& bounds, const md3::Model& mo
         near.lo[axis] -= 2 * largest;
         near.hi[axis] += 2 * largest;
     }
+    // A stale file's boxes, where they are near the model.
+    if (stale.boxes != nullptr) {
+        for (std::size_t i = 0; i < std::min(stale.boxes->size(), kShownSurfaces); ++i) {
+            const sidefile::ObjectBounds& box = (*stale.boxes)[i];
+            if (near.holds(box.mins) && near.holds(box.maxs)) {
+                extent.add(box.mins);
+                extent.add(box.maxs);
+            }
+        }
+    }
     for (ShownTag& tag : tags) {
-        if (!finite(tag.record->origin)) {
+        if (tag.was != nullptr && finite(tag.was->origin) && near.holds(tag.was->origin)) {
+            tag.wasDrawn = true;
+            extent.add(tag.was->origin);
+        }
+        if (tag.record == nullptr) {
+            tag.why = tag.wasDrawn ? "only in the stale side file: dashed" : "only in the stale side file";
+        } else if (!finite(tag.record->origin)) {
             tag.why = "not drawn: its origin is not a finite position";
         } else if (!near.holds(tag.record->origin)) {
             tag.why = "not drawn: far outside the pictures";
@@ -265,25 +342,18 @@ Extent extentOfPictures(const sidefile::BoundsFile& bounds, const md3::Model& mo
 
 double sizeOfPictures(const Frame& frame) { return (kViewUnits - 2 * kViewMargin) / frame.scale(); }
 
-void appendViews(std::string& out, const Frame& frame, const sidefile::BoundsFile& bounds,
+void appendViews(std::string& out, const Frame& frame, const sidefile::BoundsFile& bounds, const Stale& stale,
                  const std::vector<ShownTag>& tags, const ModelEdges& edges, WireframeScratch& scratch) {
     std::string paths[kViews];
     wireframePaths(edges, frame, scratch, paths);
-    for (View view : kAllViews) appendView(out, view, frame, bounds, tags, paths[static_cast<int>(view)]);
+    for (View view : kAllViews) appendView(out, view, frame, bounds, stale, tags, paths[static_cast<int>(view)]);
 }
 
 void drawBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box, std::size_t index,
              bool titled) {
-    const double u0 = frame.u(view, box.mins), u1 = frame.u(view, box.maxs);
-    const double v0 = frame.v(view, box.mins), v1 = frame.v(view, box.maxs);
     svg.start("path").attr("class", "b");
     surfaceStroke(svg, index);
-    svg.attr("d", PathData()
-                      .to('M', std::min(u0, u1), std::min(v0, v1))
-                      .to('H', std::max(u0, u1))
-                      .to('V', std::max(v0, v1))
-                      .to('H', std::min(u0, u1))
-                      .then("Z"));
+    svg.attr("d", boxOutline(frame, view, box));
     if (titled) svg.start("title").text(md3::nameOf(box.name)).end();
     svg.end();
 }

@@ -21,23 +21,30 @@ namespace sideview {
 // them whole.
 constexpr std::size_t kLabelCharacters = 24;
 
-// What the pictures of a model frame: every box of `bounds`, every vertex of
-// `model`, and the tags near them. A tag far from the model (more than
-// twice its size away) would make the model a speck: it is marked not drawn
-// (the tags' table lists it), as is one whose origin is not finite.
-Extent extentOfPictures(const sidefile::BoundsFile& bounds, const md3::Model& model, std::vector<ShownTag>& tags);
+// What the pictures of a model frame: every box of `bounds` (and of `stale`
+// where it differs), every vertex of `model`, and the tags near them (a
+// stale file's too). A tag far from the model (more than twice its size
+// away) would make the model a speck: it is marked not drawn (the tags'
+// table lists it), as is one whose origin is not finite.
+Extent extentOfPictures(const sidefile::BoundsFile& bounds, const Stale& stale, const md3::Model& model,
+                        std::vector<ShownTag>& tags);
 // The size of what a frame shows: the largest extent of it, in model units.
 double sizeOfPictures(const Frame& frame);
 
 // The three views, side by side: the wireframe of `edges`, the boxes of
-// `bounds`, and the tags that are drawn.
-void appendViews(std::string& out, const Frame& frame, const sidefile::BoundsFile& bounds,
+// `bounds`, and the tags that are drawn; where a stale side file differs,
+// its boxes and tags beside them, dashed.
+void appendViews(std::string& out, const Frame& frame, const sidefile::BoundsFile& bounds, const Stale& stale,
                  const std::vector<ShownTag>& tags, const ModelEdges& edges, WireframeScratch& scratch);
 
 // Surface `index`'s box in a view; with `titled`, its name shows when the
 // pointer rests on it.
 void drawBox(Svg& svg, const Frame& frame, View view, const sidefile::ObjectBounds& box, std::size_t index,
              bool titled = true);
+
+// A tag in a view: its origin and its three axes, `size` times as large as
+// the views draw them.
+void drawTag(Svg& svg, const Frame& frame, View view, const md3::Md3Tag& record, double size = 1);
 
 // A short line in surface `index`'s colour and dashes, for its row of a
 // table.

@@ -40,17 +40,23 @@ bool Extent::holds(const md3::Vector3& point) const {
     return true;
 }
 
-Frame::Frame(const Extent& extent) {
-    double largest = 0;
+Frame::Frame(const Extent& extent) : Frame(extent, largestOf(extent)) {}
+
+Frame::Frame(const Extent& extent, double largest, int margin) {
     for (int axis = 0; axis < 3; ++axis) {
-        largest = std::max(largest, static_cast<double>(extent.span(axis)));
         middle_[axis] = extent.empty ? 0.0f : extent.lo[axis] / 2 + extent.hi[axis] / 2;
     }
     // A model holds positions in steps of 1/64: nothing it frames is smaller.
     // Where it frames a single point, one unit fills the view.
-    if (largest <= 0) largest = 1;
+    if (!(largest > 0)) largest = 1;
     largest = std::max(largest, 1.0 / 64);
-    scale_ = (kViewUnits - 2 * kViewMargin) / largest;
+    scale_ = (kViewUnits - 2 * margin) / largest;
+}
+
+double Frame::largestOf(const Extent& extent) {
+    double largest = 0;
+    for (int axis = 0; axis < 3; ++axis) largest = std::max(largest, static_cast<double>(extent.span(axis)));
+    return largest;
 }
 
 double Frame::u(View view, const md3::Vector3& point) const {

@@ -60,6 +60,10 @@ class Frame {
 public:
     // The frame that shows `extent` in every view.
     explicit Frame(const Extent& extent);
+    // The frame centred on `extent` whose views show `largest` model units
+    // across, within their margins (`margin` units at each side): one scale
+    // for several models.
+    Frame(const Extent& extent, double largest, int margin = kViewMargin);
 
     // The point in the view's units: u to the right, v downwards.
     double u(View view, const md3::Vector3& point) const;
@@ -69,6 +73,8 @@ public:
     double up(View view, const md3::Vector3& direction) const;
     // How far it points out of the screen, towards the viewer.
     static double towardViewer(View view, const md3::Vector3& direction);
+    // The largest extent of what the frame shows, in model units.
+    static double largestOf(const Extent& extent);
     // View units per model unit.
     double scale() const { return scale_; }
     // What the views centre, along model axis 0 (x), 1 (y) or 2 (z).

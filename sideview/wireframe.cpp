@@ -153,6 +153,7 @@ struct WireframeScratch::Buffers {
     std::vector<std::uint32_t> counts;
     EdgeSet seen;
     std::vector<EdgeKey> chosen;
+    std::vector<EdgeKey> few;
     std::vector<std::uint64_t> orders;
     std::vector<std::size_t> base;
     std::vector<std::uint32_t> idOf;  // kNone where no vertex is numbered
@@ -167,6 +168,7 @@ struct WireframeScratch::Buffers {
         const auto add = [&total](const auto& vector) { total += vector.capacity() * sizeof vector[0]; };
         add(counts);
         add(chosen);
+        add(few);
         add(orders);
         add(base);
         add(idOf);
@@ -181,6 +183,11 @@ struct WireframeScratch::Buffers {
         return total;
     }
 
+    // Keeps the `budget` edges of `edges` whose values are smallest, in
+    // their order; true when there were more.
+    bool keepSmallest(std::vector<EdgeKey>& edges, std::size_t budget);
+    // The strokes of the `chosen` edges of `surfaces`, into `out`.
+    void strokesOf(const std::vector<Surface>& surfaces, const std::vector<EdgeKey>& chosen, ModelEdges& out);
     // Joins the edges into strokes: each starts where an odd number of edges
     // is left, where there is such a point, and goes on along edges not yet
     // taken for as long as it can. `ends` holds each edge's two points,
@@ -261,7 +268,8 @@ std::vector<Surface> surfacesOf(const md3::Model& model) {
     return surfaces;
 }
 
-ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& scratch, std::size_t budget) {
+ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& scratch, std::size_t budget,
+                       std::size_t fewerBudget, ModelEdges* fewer) {
     WireframeScratch::Buffers& work = scratch.buffers();
     ModelEdges result;
     std::size_t faces = 0;
@@ -298,30 +306,49 @@ ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& s
     work.seen.clear();
     result.thinned = below != ~std::uint64_t(0);
     // More than the budget: those with the smallest values, in their order.
-    if (chosen.size() > budget) {
-        std::vector<std::uint64_t>& orders = work.orders;
-        orders.resize(chosen.size());
-        for (std::size_t i = 0; i < chosen.size(); ++i) orders[i] = chosen[i].order;
-        std::nth_element(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(budget - 1), orders.end());
-        const std::uint64_t limit = orders[budget - 1];
-        std::size_t kept = 0;
-        for (const EdgeKey& edge : chosen) {
-            if (edge.order <= limit && kept < budget) chosen[kept++] = edge;
-        }
-        chosen.resize(kept);
-        result.thinned = true;
+    if (work.keepSmallest(chosen, budget)) result.thinned = true;
+    if (fewer != nullptr) {
+        *fewer = ModelEdges();
+        fewer->triangles = result.triangles;
+        std::vector<EdgeKey>& few = work.few;
+        few = chosen;
+        fewer->thinned = work.keepSmallest(few, fewerBudget) || result.thinned;
+        work.strokesOf(surfaces, few, *fewer);
     }
+    work.strokesOf(surfaces, chosen, result);
+    scratch.trim();
+    return result;
+}
 
+bool WireframeScratch::Buffers::keepSmallest(std::vector<EdgeKey>& edges, std::size_t budget) {
+    if (edges.size() <= budget) return false;
+    orders.resize(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) orders[i] = edges[i].order;
+    if (budget == 0) {
+        edges.clear();
+        return true;
+    }
+    std::nth_element(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(budget - 1), orders.end());
+    const std::uint64_t limit = orders[budget - 1];
+    std::size_t kept = 0;
+    for (const EdgeKey& edge : edges) {
+        if (edge.order <= limit && kept < budget) edges[kept++] = edge;
+    }
+    edges.resize(kept);
+    return true;
+}
+
+void WireframeScratch::Buffers::strokesOf(const std::vector<Surface>& surfaces, const std::vector<EdgeKey>& chosen,
+                                          ModelEdges& out) {
     // The vertices the edges join, each once: numbered in the order they
     // are met, found by where they stand among all the model's vertices.
-    std::vector<std::size_t>& base = work.base;
     base.assign(surfaces.size() + 1, 0);
     for (std::size_t o = 0; o < surfaces.size(); ++o) base[o + 1] = base[o] + surfaces[o].vertexCount;
-    std::vector<std::uint32_t>& idOf = work.idOf;
+
     if (!chosen.empty() && idOf.size() < base.back()) idOf.resize(base.back(), kNone);
-    std::vector<std::uint32_t>& ends = work.ends;
+
     ends.clear();
-    std::vector<md3::Vector3>& positions = work.positions;
+
     positions.clear();
     for (const EdgeKey& edge : chosen) {
         for (std::uint32_t index : {edge.a, edge.b}) {
@@ -337,15 +364,15 @@ ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& s
         idOf[base[edge.surface] + edge.a] = kNone;
         idOf[base[edge.surface] + edge.b] = kNone;
     }
-    work.joinStrokes(result);
-    scratch.trim();
-    return result;
+    joinStrokes(out);
 }
 
-void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
-                    std::string (&paths)[kViews]) {
-    // Each point rounded once to whole units from the views' centre along
-    // each model axis: every view's points are two of them, turned its way.
+namespace {
+
+// Each point of the strokes rounded once to whole units from the views'
+// centre along each model axis, into `units`: every view's points are two
+// of them, turned its way.
+void roundPoints(const ModelEdges& edges, const Frame& frame, std::vector<std::array<int, 3>>& units) {
     // Held within a view's width beyond either side (what a view frames lies
     // within it).
     const double reach = 1.5 * kViewUnits;
@@ -353,21 +380,22 @@ void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratc
         const double held = std::min(std::max(value * frame.scale(), -reach), reach);
         return static_cast<int>(held + reach + 0.5) - static_cast<int>(reach);
     };
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
     units.resize(edges.points.size());
     for (std::size_t i = 0; i < edges.points.size(); ++i) {
         const md3::Vector3& p = edges.points[i];
         units[i] = {unit(double(p.x) - frame.middle(0)), unit(double(p.y) - frame.middle(1)),
                     unit(double(p.z) - frame.middle(2))};
     }
+}
 
+// The strokes as `view` shows them, from their points in whole units.
+void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::string& path) {
     // Points and steps have at most four digits: five characters with a
     // separator or sign, so a path's length is known before it is written.
     static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
-    for (View view : kAllViews) {
+    {
         const ViewAxes& axes = axesOf(view);
         const int half = kViewUnits / 2;
-        std::string& path = paths[static_cast<int>(view)];
         path.assign(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
         char* const begin = &path[0];
         char* at = begin;
@@ -397,6 +425,23 @@ void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratc
         }
         path.resize(static_cast<std::size_t>(at - begin));
     }
+}
+
+}  // namespace
+
+void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
+                    std::string (&paths)[kViews]) {
+    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
+    roundPoints(edges, frame, units);
+    for (View view : kAllViews) viewPath(edges, units, view, paths[static_cast<int>(view)]);
+    scratch.trim();
+}
+
+void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
+                   std::string& path) {
+    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
+    roundPoints(edges, frame, units);
+    viewPath(edges, units, view, path);
     scratch.trim();
 }
 

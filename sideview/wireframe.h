@@ -27,6 +27,8 @@ namespace sideview {
 
 // Edges drawn in one view at most.
 constexpr std::size_t kEdgeBudget = 1000;
+// Edges of a model's silhouette on the sheet's card, at most.
+constexpr std::size_t kCardEdgeBudget = 300;
 
 // One surface of a model: its vertices and its triangles, three indices
 // into those vertices each, as the model stores them (unchecked).
@@ -67,8 +69,10 @@ public:
 
 private:
     struct Buffers;
-    friend ModelEdges chooseEdges(const std::vector<Surface>&, WireframeScratch&, std::size_t);
+    friend ModelEdges chooseEdges(const std::vector<Surface>&, WireframeScratch&, std::size_t, std::size_t,
+                                  ModelEdges*);
     friend void wireframePaths(const ModelEdges&, const Frame&, WireframeScratch&, std::string (&)[kViews]);
+    friend void wireframePath(const ModelEdges&, const Frame&, WireframeScratch&, View, std::string&);
 
     Buffers& buffers();
     // Gives the memory back where it is more than `keptBytes_`.
@@ -84,13 +88,17 @@ std::vector<Surface> surfacesOf(const md3::Model& model);
 
 // The edges of the triangles of every surface in `surfaces`, at most
 // `budget`. A triangle that names a vertex its surface does not have is left
-// out.
+// out. With `fewer`, also those of them that the same choice keeps within
+// `fewerBudget` (as chooseEdges with that budget keeps them), in `fewer`.
 ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& scratch,
-                       std::size_t budget = kEdgeBudget);
+                       std::size_t budget = kEdgeBudget, std::size_t fewerBudget = 0, ModelEdges* fewer = nullptr);
 
 // The strokes as each view shows them: the d attribute of an SVG path, one
 // for each view, in the order of kAllViews.
 void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
                     std::string (&paths)[kViews]);
+// The strokes as one view shows them, into `path`.
+void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
+                   std::string& path);
 
 }  // namespace sideview

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/temp_folder.h"
+#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "tree/pipeline.h"
 #include "tree/tree_walk.h"
@@ -44,6 +45,7 @@ public:
         events.push_back("model " + check.path + (check.model.objects.empty() ? "" : " (kept)"));
     }
     void finding(const tree::Finding& finding) override { events.push_back(tree::lineOf(finding)); }
+    void folderEnd(const tree::ModelFolder& folder) override { events.push_back("end of " + folder.path); }
 };
 
 // Everything handed to the sink for every folder of `root`, checked with
@@ -90,6 +92,51 @@ TEST(FolderChecks, ReportIsTheSameHoweverFarAheadTheThreadsRead) {
         if (mark != std::string::npos) event.erase(mark);
     }
     EXPECT_EQ(kept, one);
+    // Each folder's end comes after its findings, once for each folder.
+    EXPECT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& e) { return e.rfind("end of ", 0) == 0; }),
+              4);
+    EXPECT_EQ(one.back(), "end of " + root.file("c"));
+}
+
+// A check that keeps side files keeps the bytes of each stale one as they lie
+// on disk, and no others: none of a current or missing one, none of one
+// longer than it keeps; and what it keeps counts in what it holds.
+TEST(FolderChecks, KeepsTheBytesOfStaleSideFilesWhenAsked) {
+    TempFolder folder;
+    for (const char* model : {"current.md3", "stale.md3", "long.md3", "missing.md3"}) {
+        folder.write(model, buildModel(sampleShip()).bytes);
+    }
+    ASSERT_EQ(runTool("extentgen", folder.path()).exitCode, 0);
+    ASSERT_EQ(runTool("attachgen", folder.path()).exitCode, 0);
+    folder.write("stale.bounds", "stale");
+    folder.write("long.bounds", std::string(tree::kKeptSideFileBytes + 1, 'x'));
+    std::filesystem::remove(folder.file("missing.bounds"));
+    tree::ModelReader reader;
+    const auto check = [&](const char* model, tree::Keep keep) {
+        return tree::checkModel(folder.path(), model, reader, keep);
+    };
+    const struct {
+        const char* model;
+        tree::SideState state;
+        std::string present;
+    } cases[] = {
+        {"current.md3", tree::SideState::Current, ""},
+        {"stale.md3", tree::SideState::Stale, "stale"},
+        {"long.md3", tree::SideState::Stale, ""},
+        {"missing.md3", tree::SideState::Missing, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const tree::ModelCheck kept = check(c.model, tree::Keep{false, true});
+        const tree::ModelCheck plain = check(c.model, tree::Keep{});
+        EXPECT_EQ(kept.bounds.side.state, c.state);
+        EXPECT_EQ(plain.bounds.side.state, c.state);
+        EXPECT_EQ(std::string(kept.bounds.side.present.begin(), kept.bounds.side.present.end()), c.present);
+        EXPECT_TRUE(plain.bounds.side.present.empty());
+        EXPECT_EQ(tree::heldBy(kept), tree::heldBy(plain) + c.present.size());
+        EXPECT_EQ(kept.tag.side.state, tree::SideState::Current);
+        EXPECT_TRUE(kept.tag.side.present.empty());
+    }
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 namespace md3test {
 namespace {
 
-const std::set<std::string> kElements = {"html", "head",   "meta", "title",   "style",      "body",    "header",
-                                         "h1",   "h2",     "p",    "b",       "main",       "section", "ul",
-                                         "li",   "span",   "div",  "figure",  "figcaption", "svg",     "rect",
-                                         "path", "circle", "g",    "text",    "table",      "caption", "tr",
-                                         "th",   "td",     "nav",  "details", "summary",    "ol",      "a"};
+const std::set<std::string> kElements = {
+    "html", "head",    "meta",    "title", "style", "body",  "header",  "h1",     "h2",         "p",
+    "b",    "main",    "section", "ul",    "li",    "span",  "div",     "figure", "figcaption", "svg",
+    "rect", "path",    "circle",  "g",     "text",  "table", "caption", "tr",     "th",         "td",
+    "nav",  "details", "summary", "ol",    "a",     "h3",    "mark",    "wbr",    "title"};
 const std::set<std::string> kAttributes = {
     "charset", "http-equiv", "content", "name", "lang",       "class", "id",     "href",
     "width",   "height",     "viewBox", "role", "aria-label", "fill",  "stroke", "stroke-dasharray",
@@ -123,7 +123,7 @@ private:
         for (;;) {
             if (at_ < page_.size() && page_[at_] == '>') {
                 ++at_;
-                if (element == "meta") return;
+                if (element == "meta" || element == "wbr") return;
                 if (element == "style") {
                     // The page's own style sheet: raw text up to its end tag.
                     const std::size_t end = page_.find("</style>", at_);

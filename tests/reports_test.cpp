@@ -8,6 +8,7 @@
 
 #include "sidecheck/reports.h"
 #include "sideview/html_text.h"
+#include "sideview/look.h"
 #include "sideview/page.h"
 #include "tree/findings.h"
 
@@ -89,7 +90,8 @@ std::vector<Case> cases() {
 std::vector<std::string> reported(bool json, bool quiet, int& status) {
     std::vector<std::string> out;
     const sidecheck::Lines lines{[&out](const std::string& line) { out.push_back(line); },
-                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; }};
+                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; },
+                                 nullptr};
     const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(json, quiet, lines);
     tree::Tally tally;
     for (const Case& c : cases()) {
@@ -151,8 +153,8 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.json ? "json" : "lines") + (c.quiet ? ", quiet" : ""));
         std::vector<std::string> out;
-        const std::unique_ptr<sidecheck::Report> report =
-            sidecheck::makeReport(c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr});
+        const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(
+            c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr, nullptr});
         report->wrote(model, model.bounds);
         report->finding(ok);
         EXPECT_EQ(report->summary(tally), sidecheck::kCurrent);
@@ -162,7 +164,8 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
     }
 }
 
-// The page lists every problem in sidecheck's words, as page text.
+// The page lists every problem in sidecheck's words, as page text in its
+// state's colour.
 TEST(Reports, ThePageListsEveryProblemInTheReportsWords) {
     std::vector<tree::Finding> findings;
     for (const Case& c : cases()) findings.push_back(c.finding);
@@ -170,7 +173,8 @@ TEST(Reports, ThePageListsEveryProblemInTheReportsWords) {
     const std::string html = page.end(findings);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.line);
-        const std::string item = "<li class=\"n\">" + sideview::pageText(c.line) + "</li>";
+        const std::string item = "<li class=\"n " + std::string(sideview::lookOf(c.finding.kind).cssClass) + "\">" +
+                                 sideview::pageName(c.line) + "</li>";
         EXPECT_EQ(html.find(item) != std::string::npos, c.finding.problem) << html;
     }
     EXPECT_NE(html.find("7 problems: 1 missing, 1 stale, 1 refused, 1 conflict, 1 blocked, 1 orphan, 1 leftover"),

@@ -20,6 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -225,72 +229,135 @@ private:
     std::deque<std::string> events_;  // events that came while a reply was awaited
 };
 
-// A screenshot of the page in a viewport of `width` by `height` pixels, as a
-// PNG, taken once the page is drawn; "" with the reason in `error` when none
-// could be taken within the wait's limit (waitLimit).
+// A page opened in headless Chromium, driven over its DevTools pipe, in a
+// viewport of `width` by `height` pixels, once the page is drawn: the
+// browser can then be asked for values of the page as laid out (evaluate)
+// and for a screenshot (capture). Every wait ends within the wait's limit
+// (waitLimit); the first failure is kept in error(), and what is asked
+// after it gives "".
 //
 // Chromium's own --screenshot cannot be used: it loads the page in a
 // viewport shorter than the window (by the height of a browser's toolbars),
 // then sets the viewport to the window's size and captures at once, and the
 // strip that this uncovers may not be drawn yet (under load whole tiles of
 // it came out white). Here the viewport has its size before the page loads,
-// and the capture waits until the page has its size, its fonts and two
+// and the page is taken as drawn once it has its size, its fonts and two
 // frames drawn at that size.
+class OpenPage {
+public:
+    // `page` is a file's path, with "#FRAGMENT" after it when given one.
+    OpenPage(const std::string& browser, const std::string& page, int width, int height) : deadline_(waitDeadline()) {
+        int sockets[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            error_ = "no socket pair";
+            return;
+        }
+        socket_ = sockets[0];
+        // A frame is drawn only once every stage of it is done.
+        child_ = startBrowser(browser, profile_,
+                              {"--hide-scrollbars", "--force-device-scale-factor=1",
+                               "--run-all-compositor-stages-before-draw", "--remote-debugging-pipe"},
+                              -1, sockets[1]);
+        close(sockets[1]);
+        if (child_ < 0) {
+            error_ = "no process";
+            return;
+        }
+        tools_ = std::make_unique<DevTools>(socket_, deadline_);
+        try {
+            const std::string size = std::to_string(width) + "," + std::to_string(height);
+            const std::string target =
+                member(tools_->call("Target.createTarget", R"({"url":"about:blank"})"), "targetId");
+            session_ =
+                member(tools_->call("Target.attachToTarget", R"({"targetId":")" + target + R"(","flatten":true})"),
+                       "sessionId");
+            const std::string window =
+                member(tools_->call("Browser.getWindowForTarget", R"({"targetId":")" + target + "\"}"), "windowId");
+            tools_->call("Browser.setContentsSize", "{\"windowId\":" + window + ",\"width\":" + std::to_string(width) +
+                                                        ",\"height\":" + std::to_string(height) + "}");
+            tools_->call("Page.enable", "{}", session_);
+            tools_->call("Page.setLifecycleEventsEnabled", R"({"enabled":true})", session_);
+            // The load of this page, not of the blank one before it.
+            const std::string loader =
+                member(tools_->call("Page.navigate", R"({"url":"file://)" + page + "\"}", session_), "loaderId");
+            tools_->event("Page.lifecycleEvent", {R"("name":"load")", R"("loaderId":")" + loader + "\""});
+            // The page has no script of its own (and may run none): this one
+            // is the browser's, and answers once the viewport has the size
+            // asked for, the fonts are there and two frames have been drawn
+            // since.
+            const std::string drawn =
+                "(async () => { const frame = () => new Promise(done => requestAnimationFrame(done)); "
+                "await document.fonts.ready; while (innerWidth !== " +
+                std::to_string(width) + " || innerHeight !== " + std::to_string(height) +
+                ") await frame(); await frame(); await frame(); return innerWidth + ',' + innerHeight; })()";
+            const std::string answer = evaluate(drawn);
+            if (error_.empty() && answer != size) error_ = "the page was drawn at " + answer;
+        } catch (const std::exception& e) {
+            error_ = e.what();
+        }
+    }
+    ~OpenPage() {
+        if (tools_ && error_.empty()) {
+            try {
+                tools_->call("Browser.close", "{}");
+            } catch (const std::exception&) {
+                // Ended below all the same.
+            }
+        }
+        if (socket_ >= 0) close(socket_);
+        if (child_ > 0) finishBrowser(child_, deadline_);
+    }
+    OpenPage(const OpenPage&) = delete;
+    OpenPage& operator=(const OpenPage&) = delete;
+
+    const std::string& error() const { return error_; }
+
+    // The value of a JavaScript expression (a string holding no quote or
+    // backslash, or a number), awaited where it is a promise.
+    std::string evaluate(const std::string& expression) {
+        if (!error_.empty()) return "";
+        try {
+            std::string quoted;
+            for (const char c : expression) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+            const std::string answer = tools_->call(
+                "Runtime.evaluate", R"({"expression":")" + quoted + R"(","awaitPromise":true,"returnByValue":true})",
+                session_);
+            if (answer.find("\"exceptionDetails\"") != std::string::npos) throw std::runtime_error(answer);
+            return member(answer, "value");
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            return "";
+        }
+    }
+
+    // A screenshot of the viewport, as a PNG.
+    std::string capture() {
+        if (!error_.empty()) return "";
+        try {
+            return fromBase64(member(tools_->call("Page.captureScreenshot", R"({"format":"png"})", session_), "data"));
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            return "";
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    TempFolder profile_;
+    int socket_ = -1;
+    pid_t child_ = -1;
+    std::unique_ptr<DevTools> tools_;
+    std::string session_;
+    std::string error_;
+};
+
+// A screenshot of the page in a viewport of `width` by `height` pixels, as a
+// PNG, taken once the page is drawn; "" with the reason in `error` when none
+// could be taken within the wait's limit (waitLimit).
 std::string screenshot(const std::string& browser, const std::string& page, int width, int height, std::string& error) {
-    TempFolder profile;
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        error = "no socket pair";
-        return "";
-    }
-    // A frame is drawn only once every stage of it is done.
-    const pid_t child = startBrowser(browser, profile,
-                                     {"--hide-scrollbars", "--force-device-scale-factor=1",
-                                      "--run-all-compositor-stages-before-draw", "--remote-debugging-pipe"},
-                                     -1, sockets[1]);
-    close(sockets[1]);
-    if (child < 0) {
-        close(sockets[0]);
-        error = "no process";
-        return "";
-    }
-    const auto deadline = waitDeadline();
-    std::string png;
-    try {
-        DevTools tools(sockets[0], deadline);
-        const std::string size = std::to_string(width) + "," + std::to_string(height);
-        const std::string target = member(tools.call("Target.createTarget", R"({"url":"about:blank"})"), "targetId");
-        const std::string session = member(
-            tools.call("Target.attachToTarget", R"({"targetId":")" + target + R"(","flatten":true})"), "sessionId");
-        const std::string window =
-            member(tools.call("Browser.getWindowForTarget", R"({"targetId":")" + target + "\"}"), "windowId");
-        tools.call("Browser.setContentsSize", "{\"windowId\":" + window + ",\"width\":" + std::to_string(width) +
-                                                  ",\"height\":" + std::to_string(height) + "}");
-        tools.call("Page.enable", "{}", session);
-        tools.call("Page.setLifecycleEventsEnabled", R"({"enabled":true})", session);
-        // The load of this page, not of the blank one before it.
-        const std::string loader =
-            member(tools.call("Page.navigate", R"({"url":"file://)" + page + "\"}", session), "loaderId");
-        tools.event("Page.lifecycleEvent", {R"("name":"load")", R"("loaderId":")" + loader + "\""});
-        // The page has no script of its own (and may run none): this one is
-        // the browser's, and answers once the viewport has the size asked
-        // for, the fonts are there and two frames have been drawn since.
-        const std::string drawn =
-            "(async () => { const frame = () => new Promise(done => requestAnimationFrame(done)); "
-            "await document.fonts.ready; while (innerWidth !== " +
-            std::to_string(width) + " || innerHeight !== " + std::to_string(height) +
-            ") await frame(); await frame(); await frame(); return innerWidth + ',' + innerHeight; })()";
-        const std::string answer =
-            tools.call("Runtime.evaluate",
-                       R"({"expression":")" + drawn + R"(","awaitPromise":true,"returnByValue":true})", session);
-        if (member(answer, "value") != size) throw std::runtime_error("the page was drawn at " + answer);
-        png = fromBase64(member(tools.call("Page.captureScreenshot", R"({"format":"png"})", session), "data"));
-        tools.call("Browser.close", "{}");
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    close(sockets[0]);
-    finishBrowser(child, deadline);
+    OpenPage open(browser, page, width, height);
+    const std::string png = open.capture();
+    error = open.error();
     return error.empty() ? png : "";
 }
 
@@ -499,9 +566,8 @@ TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
     EXPECT_EQ(occurrences(dom, "onerror=\""), 0u);
     // The browser writes text back with &, < and > as references, and leaves
     // quotes as they are.
-    const auto asText = [](const std::string& name) {
-        std::string out;
-        for (const char c : sideview::pageText(name)) out += c;
+    const auto asText = [](const std::string& name, bool wraps = false) {
+        std::string out = wraps ? sideview::pageName(name) : sideview::pageText(name);
         for (const auto& [from, to] : {std::make_pair("&quot;", "\""), std::make_pair("&#39;", "'")}) {
             for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at)) {
                 out.replace(at, std::string(from).size(), to);
@@ -511,11 +577,11 @@ TEST(SideviewBrowser, HostileNamesStayTextInTheBrowser) {
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(occurrences(dom, "<td class=\"n\">" + asText(name) + "</td>"), 2u)
+        EXPECT_EQ(occurrences(dom, "<td class=\"n\">" + asText(name, true) + "</td>"), 2u)
             << "in the surfaces' table and the tags' table";
         EXPECT_EQ(occurrences(dom, "<title>" + asText(name) + "</title>"), 3u) << "the box's title in each view";
     }
-    EXPECT_EQ(occurrences(dom, "<h2 class=\"n\">&lt;img src=x onerror=alert(1)&gt;.md3</h2>"), 1u);
+    EXPECT_EQ(occurrences(dom, "<h2 class=\"n\">&lt;img src=x onerror=alert(1)&gt;.<wbr>md3</h2>"), 1u);
 }
 
 // Runs sideview on `folder` and takes a screenshot of its page in a window
@@ -681,8 +747,262 @@ TEST(SideviewBrowser, SheetShowsEveryModelAndProblemsComeFirst) {
     const std::size_t problems = dom.find("<div id=\"problems\">");
     ASSERT_NE(problems, std::string::npos);
     const std::string list = dom.substr(problems, dom.find("</div>", problems) - problems);
-    EXPECT_EQ(occurrences(list, "<li class=\"n\">orphan gone.bounds</li>"), 1u) << list;
-    EXPECT_EQ(occurrences(list, "<li class=\"n\">leftover .crate100.tag.4711.0a1b2c3d.tmp</li>"), 1u) << list;
+    EXPECT_EQ(occurrences(list, "<li class=\"n s-orphan\">orphan gone.<wbr>bounds</li>"), 1u) << list;
+    EXPECT_EQ(
+        occurrences(
+            list, "<li class=\"n s-leftover\">leftover .<wbr>crate100.<wbr>tag.<wbr>4711.<wbr>0a1b2c3d.<wbr>tmp</li>"),
+        1u)
+        << list;
+}
+
+}  // namespace
+}  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// What the page as laid out says, split: "a|b;c|d" gives {{a, b}, {c, d}}.
+std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = std::min(text.find(';', from), text.size());
+        rows.emplace_back();
+        const std::string row = text.substr(from, end - from);
+        for (std::size_t at = 0; at <= row.size();) {
+            const std::size_t bar = std::min(row.find('|', at), row.size());
+            rows.back().push_back(row.substr(at, bar - at));
+            at = bar + 1;
+        }
+        from = end + 1;
+    }
+    return rows;
+}
+
+// A triangle of `size` units in the plane x = 0, its right angle at the
+// origin: from the front, a triangle in the lower left of its box.
+SurfaceShape triangle(int size) {
+    SurfaceShape surface;
+    surface.name = "tri";
+    const auto u = static_cast<std::int16_t>(64 * size);
+    surface.frames = {{{0, 0, 0}, {0, u, 0}, {0, 0, u}}};
+    surface.triangles = {{0, 1, 2}};
+    return surface;
+}
+
+// A flat grid of `n` by `n` squares of `size` units each in the plane x = 0.
+SurfaceShape lattice(int n, int size) {
+    SurfaceShape surface;
+    surface.name = "grid";
+    std::vector<std::array<std::int16_t, 3>> vertices;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            vertices.push_back({0, static_cast<std::int16_t>(64 * size * j), static_cast<std::int16_t>(64 * size * i)});
+        }
+    }
+    surface.frames = {vertices};
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const int a = i * (n + 1) + j;
+            surface.triangles.push_back({a, a + 1, a + n + 2});
+            surface.triangles.push_back({a, a + n + 2, a + n + 1});
+        }
+    }
+    return surface;
+}
+
+ModelShape shapeOf(const SurfaceShape& surface) {
+    ModelShape shape;
+    shape.surfaces = {surface};
+    return shape;
+}
+
+// The JavaScript that lists each card on the sheet: its picture's place
+// and size on the screen, the folder it shows (where its name repeats), its
+// name, and the heading of its folder.
+const char* const kCards =
+    "[...document.querySelectorAll('a.c')].map(c => { const r = c.querySelector('svg').getBoundingClientRect(); "
+    "const f = c.querySelector('.cf'); "
+    "return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height), "
+    "f ? f.textContent : '', c.querySelector('.cn').textContent, "
+    "c.parentElement.previousElementSibling.querySelector('.n').textContent].join('|'); }).join(';')";
+
+// Two folders of a game, as an artist sees them: at 1400 by 1000 the first
+// screen shows both folders' headings and every card, each card's
+// silhouette drawn inside it (grey edges well inside its box, not the box
+// alone), the silhouettes of a grid and a triangle unlike each other, and
+// the two models named tri.md3 each with its folder.
+TEST(SideviewBrowser, SheetShowsFoldersAndTheModelsSilhouettes) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder root;
+    std::filesystem::create_directories(root.file("game/props"));
+    std::filesystem::create_directories(root.file("game/weapons"));
+    root.write("game/props/grid.md3", buildModel(shapeOf(lattice(8, 4))).bytes);
+    root.write("game/props/tri.md3", buildModel(shapeOf(triangle(32))).bytes);
+    root.write("game/weapons/tri.md3", buildModel(shapeOf(triangle(16))).bytes);
+    root.write("game/weapons/rack.md3", buildModel(shapeOf(lattice(3, 6))).bytes);
+    ASSERT_EQ(runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "page.html", "game"}).exitCode, 0);
+    OpenPage open(browser, root.file("page.html"), 1400, 1000);
+    const auto cards = rowsOf(open.evaluate(kCards));
+    const std::string headings = open.evaluate(
+        "[...document.querySelectorAll('h3.fh')].map(h => { const r = h.getBoundingClientRect(); "
+        "return [h.querySelector('.n').textContent, Math.round(r.top), Math.round(r.bottom)].join('|'); }).join(';')");
+    PngImage image;
+    std::string error;
+    ASSERT_TRUE(image.read(open.capture(), error)) << error << open.error();
+    ASSERT_EQ(open.error(), "");
+
+    // Both folders' headings in the first screen.
+    const auto shownHeadings = rowsOf(headings);
+    ASSERT_EQ(shownHeadings.size(), 2u) << headings;
+    EXPECT_EQ(shownHeadings[0][0], "game/props");
+    EXPECT_EQ(shownHeadings[1][0], "game/weapons");
+    for (const auto& heading : shownHeadings) EXPECT_LT(std::stoi(heading[2]), 1000) << heading[0];
+
+    ASSERT_EQ(cards.size(), 4u);
+    // Each card: its folder where its name repeats, and the grey of its
+    // edges inside, away from the box's lines (in the surface's colour) and
+    // the card's border: a mask of 24 by 24 cells.
+    std::vector<std::vector<bool>> masks;
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card[5] + " in " + card[6]);
+        const int left = std::stoi(card[0]), top = std::stoi(card[1]), width = std::stoi(card[2]),
+                  height = std::stoi(card[3]);
+        ASSERT_LE(top + height, 1000) << "the card in the first screen";
+        EXPECT_EQ(card[4], card[5] == "tri.md3" ? card[6].substr(5) + "/" : "");
+        std::vector<bool> mask(24 * 24, false);
+        int grey = 0;
+        for (int y = top + 6; y < top + height - 6; ++y) {
+            for (int x = left + 6; x < left + width - 6; ++x) {
+                const Rgb c = image.at(x, y);
+                if (std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r < 200) {
+                    ++grey;
+                    mask[static_cast<std::size_t>((y - top) * 24 / height * 24 + (x - left) * 24 / width)] = true;
+                }
+            }
+        }
+        EXPECT_GT(grey, 20) << "the model's edges inside its card";
+        masks.push_back(mask);
+    }
+    // The grid and the triangle: unlike silhouettes.
+    int differ = 0;
+    for (std::size_t i = 0; i < masks[0].size(); ++i) differ += masks[0][i] != masks[1][i];
+    EXPECT_GT(differ, 40) << "of 576 cells";
+}
+
+// A model whose tag_flash moved by +5 along y since the tools ran: its
+// section shows the tag as the side files have it and as the model has it,
+// the value that differs marked in each, and the views draw the old tag
+// beside the new.
+TEST(SideviewBrowser, AStaleTagShowsBothValues) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder folder;
+    ModelShape gun = shapeOf(triangle(16));
+    gun.tags = {{"tag_barrel", Vector3(0, 2, 10)}, {"tag_flash", Vector3(0, 4, 10)}};
+    folder.write("railgun.md3", buildModel(gun).bytes);
+    ASSERT_EQ(runTool("extentgen", folder.path()).exitCode, 0);
+    ASSERT_EQ(runTool("attachgen", folder.path()).exitCode, 0);
+    gun.tags[1].origin = Vector3(0, 9, 10);
+    folder.write("railgun.md3", buildModel(gun).bytes);
+    ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
+    OpenPage open(browser, folder.file("page.html"), 1400, 1000);
+    const std::string rows = open.evaluate(
+        "[...document.querySelectorAll('section table')].filter(t => t.caption.textContent.startsWith('Tags'))"
+        ".flatMap(t => [...t.rows].slice(1)).map(r => [...r.cells].slice(0, 3).map(c => c.innerText)"
+        ".concat([...r.querySelectorAll('mark')].map(m => m.textContent).join(' ')).join('|')).join(';')");
+    const std::string staleTags = open.evaluate("String(document.querySelectorAll('svg.v circle.ot').length)");
+    ASSERT_EQ(open.error(), "");
+    EXPECT_EQ(rowsOf(rows), (std::vector<std::vector<std::string>>{
+                                {"tag_barrel", "unchanged", "0 2 10", ""},
+                                {"tag_flash", "model", "0 9 10", "9"},
+                                {"tag_flash", "railgun.bounds and railgun.tag", "0 4 10", "4"},
+                            }))
+        << rows;
+    EXPECT_EQ(staleTags, "3") << "the old tag_flash in each view";
+}
+
+// A side file in every state: each line is in its state's colour, as the
+// legend gives it, and none but a current one in the colour of current.
+TEST(SideviewBrowser, EveryStateHasItsOwnColour) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder folder;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    for (const char* name : {"current.md3", "stale.md3", "missing.md3", "blocked.md3", "twin.md3", "twin.MD3"}) {
+        folder.write(name, ship);
+    }
+    folder.write("refused.md3", "not a model");
+    ASSERT_EQ(runTool("extentgen", folder.path()).exitCode, 0);
+    ASSERT_EQ(runTool("attachgen", folder.path()).exitCode, 0);
+    folder.write("stale.bounds", "stale");
+    std::filesystem::remove(folder.file("missing.bounds"));
+    std::filesystem::remove(folder.file("blocked.tag"));
+    std::filesystem::create_directory(folder.file("blocked.tag"));
+    folder.write("refused.bounds", "a bounds file of a model that extentgen refuses");
+    ASSERT_EQ(runTool("sideview", folder.path(), Streams::Separate, {"-o", "page.html"}).exitCode, 0);
+    OpenPage open(browser, folder.file("page.html"), 1400, 1000);
+    const auto colours = [&](const char* selector) {
+        return rowsOf(open.evaluate(std::string("[...document.querySelectorAll('") + selector +
+                                    "')].map(e => e.className.replace('n ', '') + '|' + getComputedStyle(e).color + "
+                                    "'|' + e.textContent).join(';')"));
+    };
+    const auto lines = colours("ul.sf li");
+    const auto legend = colours("ul.lg li");
+    ASSERT_EQ(open.error(), "");
+    std::map<std::string, std::string> legendColour;
+    for (const auto& item : legend) legendColour[item[0]] = item[1];
+    ASSERT_EQ(legendColour.count("s-current"), 1u);
+    const std::string current = legendColour["s-current"];
+    std::set<std::string> states, shades;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line[2]);
+        states.insert(line[0]);
+        ASSERT_EQ(legendColour.count(line[0]), 1u) << "the legend says what " << line[0] << " means";
+        EXPECT_EQ(line[1], legendColour[line[0]]);
+        EXPECT_EQ(line[0] == "s-current", line[1] == current);
+        EXPECT_EQ(line[0] == "s-current", line[2].find(": current") != std::string::npos);
+        if (line[2].find(": none: refused") != std::string::npos) {
+            EXPECT_EQ(line[0], "s-refused");
+        }
+    }
+    EXPECT_EQ(states, (std::set<std::string>{"s-current", "s-stale", "s-missing", "s-blocked", "s-conflict",
+                                             "s-refused", "s-unexpected"}));
+    // Each state in a colour of its own.
+    for (const auto& [state, colour] : legendColour) shades.insert(colour);
+    EXPECT_EQ(shades.size(), legendColour.size());
+}
+
+// A link to a model is the same in any page that shows it by its path: two
+// pages made of different folders, opened at one anchor, show that model's
+// section at the top of the window.
+TEST(SideviewBrowser, OneAnchorLeadsToTheModelInEveryPage) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder root;
+    const std::string crate = buildModel(sampleCrate()).bytes;
+    for (const char* folder : {"game/a", "game/b"}) {
+        std::filesystem::create_directories(root.file(folder));
+        for (int i = 0; i < 6; ++i) root.write(std::string(folder) + "/crate " + std::to_string(i) + ".md3", crate);
+    }
+    ASSERT_EQ(runTool("sideview", root.path(), Streams::Separate, {"-r", "-o", "all.html", "game"}).exitCode, 0);
+    ASSERT_EQ(runTool("sideview", root.path(), Streams::Separate, {"-o", "b.html", "game/b"}).exitCode, 0);
+    const std::string anchor = "m-game/b/crate~202.md3";
+    for (const char* page : {"all.html", "b.html"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(occurrences(root.read(page), "<section id=\"" + anchor + "\">"), 1u);
+        EXPECT_EQ(occurrences(root.read(page), "<a class=\"c bad\" href=\"#" + anchor + "\""), 1u);
+        OpenPage open(browser, root.file(page) + "#" + anchor, 1400, 1000);
+        const std::string target = open.evaluate(
+            "(() => { const t = document.querySelector(':target'); const r = t.getBoundingClientRect(); "
+            "return t.querySelector('h2').textContent + '|' + Math.round(r.top); })()");
+        ASSERT_EQ(open.error(), "");
+        const auto found = rowsOf(target);
+        ASSERT_EQ(found.size(), 1u) << target;
+        EXPECT_EQ(found[0][0], "game/b/crate 2.md3");
+        EXPECT_LE(std::abs(std::stoi(found[0][1])), 2) << "scrolled to the top";
+    }
 }
 
 }  // namespace

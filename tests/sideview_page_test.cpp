@@ -3,6 +3,8 @@
 // from every kind of model the tests know, hostile ones included.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/quoted_name.h"
 #include "platform/unicode.h"
+#include "sideview/anchors.h"
 #include "sideview/html_text.h"
 #include "sideview/labels.h"
 #include "sideview/page.h"
@@ -194,7 +197,7 @@ TEST(SideviewViews, EachViewLooksFromItsSide) {
 // it, as the check hands it to the page.
 tree::ModelCheck checkOne(const std::string& folder, const std::string& name) {
     tree::ModelReader reader;
-    return tree::checkModel(folder, name, reader, true);
+    return tree::checkModel(folder, name, reader, tree::Keep{true, true});
 }
 
 // The bounds tool's model of a built one.
@@ -443,9 +446,10 @@ TEST(SideviewPage, HostileNamesInsideAModelStayText) {
     const std::string page = pageOf({{"model.md3", buildModel(shape).bytes}});
     EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
     for (const std::string& name : names) {
-        // In the surfaces' table, the tags' table, and in a box's title in
-        // each view.
-        EXPECT_GE(occurrences(page, sideview::pageText(name)), 5u) << name;
+        // In the surfaces' table and the tags' table (where it may wrap),
+        // and in a box's title in each view.
+        EXPECT_GE(occurrences(page, sideview::pageName(name)), 2u) << name;
+        EXPECT_GE(occurrences(page, "<title>" + sideview::pageText(name) + "</title>"), 3u) << name;
     }
     EXPECT_EQ(occurrences(page, "<script"), 0u);
     EXPECT_EQ(occurrences(page, "<svg class=\"v\""), 3u);
@@ -472,20 +476,26 @@ TEST(SideviewPage, FileNamesAreIsolatedAndWrap) {
     html += page.end({});
     EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
     EXPECT_EQ(occurrences(html, "\xE2\x80\xAE"), 0u);
-    EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:anywhere}"), std::string::npos);
+    // Wrapped where they must be, at the <wbr> after a '.', '_' or '/' first.
+    EXPECT_NE(html.find(".n{unicode-bidi:isolate;overflow-wrap:break-word}"), std::string::npos);
     // Each name in an element of class n: the heading, the card on the
     // sheet (the name, whole when short, and the path as its title), the
-    // side files' states, and the marks of what is missing.
-    for (const std::string& stem : {std::string("a\\u202Ez."), std::string(180, 'l') + "."}) {
+    // side files' states, the caption of the surfaces' table, and the marks
+    // of what is missing.
+    for (const std::string& stem : {std::string("a\xE2\x80\xAEz."), std::string(180, 'l') + "."}) {
         SCOPED_TRACE(stem);
-        const std::string path = sideview::pageText(platform::joinPath(folder.path(), stem + "md3"));
-        EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + path + "</h2>"), 1u);
-        EXPECT_EQ(occurrences(html, "title=\"" + path + "\"><svg"), 1u);
+        const std::string path = platform::joinPath(folder.path(), stem + "md3");
+        EXPECT_EQ(occurrences(html, "<h2 class=\"n\">" + sideview::pageName(path) + "</h2>"), 1u);
+        EXPECT_EQ(occurrences(html, "title=\"" + sideview::pageText(path) + "\"><svg"), 1u);
         for (const char* side : {"bounds", "tag"}) {
-            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span>: missing"), 1u);
-            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + stem + side + "</span> missing"), 1u);
+            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + sideview::pageName(stem + side) + "</span>: missing"),
+                      1u);
+            EXPECT_EQ(occurrences(html, "<span class=\"n\">" + sideview::pageText(stem + side) + "</span> missing"),
+                      1u);
         }
-        EXPECT_EQ(occurrences(html, stem), stem.size() < 20 ? 8u : 7u);
+        // And the short name on its card; the long one, plain ASCII, in its
+        // section's anchor and the card's link to it.
+        EXPECT_EQ(occurrences(html, sideview::pageText(stem)), stem.size() < 20 ? 8u : 9u);
     }
 }
 
@@ -601,6 +611,126 @@ TEST(SideviewPage, SectionIsBoundedWhateverTheModel) {
                           "Wireframe thinned: 1,000 of the model&#39;s edges drawn, chosen evenly over its 180,000 "
                           "triangles"),
               1u);
+}
+
+}  // namespace
+}  // namespace md3test
+
+namespace md3test {
+namespace {
+
+// Any path gives an anchor of plain ASCII that needs no escape in an id or
+// a link: readable where the path is, every other byte escaped so that no
+// two paths meet; the same path shown twice gets a count, which no escape
+// can give.
+TEST(SideviewAnchors, AnyPathGivesAnAnchorOfItsOwn) {
+    // A backslash separates folders on Windows, and is a byte of a name
+    // elsewhere.
+    const bool backslashSeparates = platform::isFolderSeparator('\\');
+    const struct {
+        std::string path;
+        std::string anchor;
+    } cases[] = {
+        {"ship.md3", "m-ship.md3"},
+        {"models/players/sarge/upper.md3", "m-models/players/sarge/upper.md3"},
+        {"Tag_Weapon-2.MD3", "m-Tag_Weapon-2.MD3"},
+        {"crate 2.md3", "m-crate~202.md3"},
+        {"caf\xC3\xA9.md3", "m-caf~C3~A9.md3"},
+        {"~.md3", "m-~7E.md3"},
+        {"a#b%c?d&e.md3", "m-a~23b~25c~3Fd~26e.md3"},
+        {"\"'<>.md3", "m-~22~27~3C~3E.md3"},
+        {std::string("\0\x01\x7F\xFF", 4), "m-~00~01~7F~FF"},
+        {"a\\b.md3", backslashSeparates ? "m-a/b.md3" : "m-a~5Cb.md3"},
+        {"", "m-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        EXPECT_EQ(sideview::anchorOf(c.path), c.anchor);
+    }
+
+    // Any bytes: plain characters only, and as many anchors as paths.
+    std::mt19937 random(39);
+    std::set<std::string> paths, anchors;
+    for (int i = 0; i < 20000; ++i) {
+        std::string path(random() % 8, '\0');
+        for (char& c : path) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : "a~/_.-%"[random() % 7]);
+        if (path.find('\\') != std::string::npos) continue;
+        const std::string anchor = sideview::anchorOf(path);
+        ASSERT_EQ(anchor.compare(0, 2, "m-"), 0);
+        ASSERT_EQ(anchor.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._/~"),
+                  std::string::npos)
+            << anchor;
+        if (paths.insert(path).second) anchors.insert(anchor);
+    }
+    EXPECT_EQ(anchors.size(), paths.size());
+
+    // One page: a path shown again gets a count; a name that looks like an
+    // anchor with a count stays apart; links go to the first.
+    sideview::Anchors page;
+    const std::string first = page.add("a/b.md3");
+    EXPECT_EQ(first, "m-a/b.md3");
+    EXPECT_EQ(page.add("a/b.md3"), "m-a/b.md3~~2");
+    EXPECT_EQ(page.add("a/b.md3~~2"), "m-a/b.md3~7E~7E2");
+    EXPECT_EQ(page.add("a/b.md3"), "m-a/b.md3~~3");
+    ASSERT_NE(page.find("a/b.md3"), nullptr);
+    EXPECT_EQ(*page.find("a/b.md3"), "m-a/b.md3");
+    EXPECT_EQ(page.find("c.md3"), nullptr);
+}
+
+// The sheet draws a folder's models at one scale, so that sizes compare:
+// a crate of 16 units and one of 64 give boxes of a quarter and the whole
+// of a card; each folder has its heading, and a name that repeats shows its
+// folder.
+TEST(SideviewPage, SheetDrawsAFolderAtOneScale) {
+    TempFolder root;
+    std::filesystem::create_directories(root.file("small"));
+    std::filesystem::create_directories(root.file("large"));
+    const auto cube = [](int half) {
+        ModelShape shape;
+        SurfaceShape surface;
+        surface.name = "box";
+        for (int i = 0; i < 8; ++i) {
+            surface.frames.resize(1);
+            surface.frames[0].push_back({static_cast<std::int16_t>(i & 1 ? 64 * half : -64 * half),
+                                         static_cast<std::int16_t>(i & 2 ? 64 * half : -64 * half),
+                                         static_cast<std::int16_t>(i & 4 ? 64 * half : -64 * half)});
+        }
+        surface.triangles = {{0, 1, 3}, {4, 5, 7}};
+        shape.surfaces = {surface};
+        return buildModel(shape).bytes;
+    };
+    root.write("small/crate.md3", cube(8));
+    root.write("small/big.md3", cube(32));
+    root.write("large/crate.md3", cube(32));
+    sideview::Page page;
+    std::string html = page.begin({root.path()}, true, 2, 3);
+    for (const auto& [folder, names] :
+         {std::make_pair(std::string("large"), std::vector<std::string>{"crate.md3"}),
+          std::make_pair(std::string("small"), std::vector<std::string>{"big.md3", "crate.md3"})}) {
+        for (const std::string& name : names) html += page.model(checkOne(root.file(folder), name));
+        page.folderEnd(root.file(folder));
+    }
+    html += page.end({});
+    EXPECT_EQ(pageFaults(html), std::vector<std::string>{});
+    const std::string sheet = html.substr(html.find("<nav>"));
+    EXPECT_EQ(occurrences(sheet, "<h3 class=\"fh\">"), 2u);
+    // Each card's box from the front: its width in the card's units.
+    std::vector<int> widths;
+    for (std::size_t at = sheet.find("<path class=\"b\""); at != std::string::npos;
+         at = sheet.find("<path class=\"b\"", at + 1)) {
+        int left = 0, top = 0, right = 0;
+        const std::size_t d = sheet.find(" d=\"M", at);
+        ASSERT_EQ(std::sscanf(sheet.c_str() + d, " d=\"M%d %dH%d", &left, &top, &right), 3);
+        widths.push_back(right - left);
+    }
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[0], widths[1]) << "the large folder's crate and the small folder's big crate fill their cards";
+    EXPECT_NEAR(widths[2] * 4, widths[1], 4) << "the small crate a quarter of the big one";
+    // crate.md3 twice in the page: each card shows its folder.
+    EXPECT_EQ(occurrences(sheet, "<span class=\"cf n\">large/</span><span class=\"cn n\">crate.md3</span>"), 1u);
+    EXPECT_EQ(occurrences(sheet, "<span class=\"cf n\">small/</span><span class=\"cn n\">crate.md3</span>"), 1u);
+    EXPECT_EQ(occurrences(sheet, "<span class=\"cn n\">big.md3</span>"), 1u);
+    EXPECT_EQ(occurrences(sheet, "<span class=\"cf n\">"), 2u);
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ std::string shown(std::string path) {
     return sideview::pageText(path);
 }
 
+// A path as the page shows it in a heading or a list, where it may wrap.
+std::string shownName(std::string path) {
+    if (!isNativeTool("sideview")) std::replace(path.begin(), path.end(), '/', '\\');
+    return sideview::pageName(path);
+}
+
 // A name as sideview's lines print it, quoted where it must be: here only
 // names with an escape character.
 std::string quoted(const std::string& name) {
@@ -161,48 +167,68 @@ TEST(Sideview, ShowsEveryModelOfATreeWithItsState) {
 
     EXPECT_EQ(pageFaults(page), std::vector<std::string>{});
     EXPECT_EQ(headings(page),
-              (std::vector<std::string>{shown("tree/crate.md3"), shown("tree/ship.md3"), shown("tree/props/barrel.md3"),
-                                        shown("tree/props/tags_past_end.md3"), shown("tree/props/version14.md3")}));
+              (std::vector<std::string>{shownName("tree/crate.md3"), shownName("tree/ship.md3"),
+                                        shownName("tree/props/barrel.md3"), shownName("tree/props/tags_past_end.md3"),
+                                        shownName("tree/props/version14.md3")}));
     // Views for the three models the bounds tool takes.
     EXPECT_EQ(occurrences(page, "<svg class=\"v\""), 9u);
-    for (const char* line : {
-             "crate.bounds</span>: missing: extentgen would write one</li>",
-             "crate.tag</span>: current</li>",
-             "ship.tag</span>: stale: not what attachgen would write now</li>",
-             "extentgen refuses this model: <span class=\"n\">Invalid file format (Version not "
-             "15):version14.md3!</span>",
-             "extentgen refuses this model: <span class=\"n\">Truncated or corrupt file:tags_past_end.md3!</span>",
-             "attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>",
-             "version14.bounds</span>: none: refused: version 14, not 15</li>",
-             // The ship's boxes and tags, as the bounds file has them.
-             "<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td title=\"-16 -8 0\">-16 -8 "
-             "0</td><td title=\"16 8 40.5\">16 8 40.5</td>",
+    const std::string current = "<li class=\"s-current\"><span class=\"n\">";
+    for (const std::string& line : std::vector<std::string>{
+             "<li class=\"s-missing\"><span class=\"n\">crate.<wbr>bounds</span>: missing: extentgen would write "
+             "one</li>",
+             current + "crate.<wbr>tag</span>: current</li>",
+             "<li class=\"s-stale\"><span class=\"n\">ship.<wbr>tag</span>: stale: not what attachgen would write "
+             "now</li>",
+             std::string("extentgen refuses this model: <span class=\"n\">Invalid file format (Version not ") +
+                 "15):version14.md3!</span>",
+             std::string("extentgen refuses this model: <span class=\"n\">Truncated or corrupt ") +
+                 "file:tags_past_end.md3!</span>",
+             std::string("attachgen refuses this model: <span class=\"n\">Failed to write tag file</span>"),
+             // A side file that none is wanted of, from a model a tool
+             // refuses: shown as refused, not as current.
+             "<li class=\"s-refused\"><span class=\"n\">version14.<wbr>bounds</span>: none: refused: version 14, "
+             "not 15</li>",
+             // The ship's boxes, as the bounds file has them.
+             std::string("<td class=\"n\">hull</td><td class=\"r\">4</td><td class=\"r\">4</td><td title=\"-16 ") +
+                 "-8 0\">-16 -8 0</td><td title=\"16 8 40.5\">16 8 40.5</td>",
+             // The ship's tags: its tag file is stale, its first tag's name
+             // changed there; both are shown, the name marked in each.
+             "Tags of the first frame, as extentgen would write them now, and as <span "
+             "class=\"n\">ship.<wbr>tag</span> has them where it differs (marked)",
+             "<td class=\"n\"><mark>tag_<wbr>weapon</mark></td><td class=\"fr\">model</td><td title=\"12.5 0 "
+             "8\">12.5 0 8</td>",
+             "<td class=\"n\"><mark>tag_<wbr>veapon</mark></td><td class=\"fr\">ship.<wbr>tag</td><td "
+             "title=\"12.5 0 8\">12.5 0 8</td>",
+             "<td class=\"n\">tag_<wbr>flag</td><td class=\"fr\">unchanged</td><td title=\"-4 2.25 30\">-4 2.25 "
+             "30</td>",
+             // Those of the model that only the tag tool takes, from its tag
+             // file.
+             "Tags of the first frame, as <span class=\"n\">version14.<wbr>tag</span> has them",
+             "<td class=\"n\">tag_<wbr>weapon</td><td title=\"12.5 0 8\">12.5 0 8</td><td title=\"1 0 0\">1 0 "
+             "0</td>",
+             "<td class=\"n\">tag_<wbr>flag</td><td title=\"-4 2.25 30\">-4 2.25 30</td>",
+             // The list of models with what is wrong with each.
+             "<span class=\"s-stale\"><span class=\"n\">ship.tag</span> stale</span>",
+             "<span class=\"s-refused\">refused by extentgen and attachgen</span>",
          }) {
         EXPECT_EQ(occurrences(page, line), 1u) << line;
     }
-    // The ship's tags, and those of the model that only the tag tool takes,
-    // from its tag file.
-    for (const char* row :
-         {"<td class=\"n\">tag_weapon</td><td title=\"12.5 0 8\">12.5 0 8</td><td title=\"1 0 0\">1 0 0</td>",
-          "<td class=\"n\">tag_flag</td><td title=\"-4 2.25 30\">-4 2.25 30</td>"}) {
-        EXPECT_EQ(occurrences(page, row), 2u) << row;
-    }
-    EXPECT_EQ(occurrences(page, "Tags of the first frame, as <span class=\"n\">version14.tag</span> has them"), 1u);
-    // The list of models with what is wrong with each.
-    EXPECT_EQ(occurrences(page, "<span class=\"bad\"><span class=\"n\">ship.tag</span> stale</span>"), 1u);
-    EXPECT_EQ(occurrences(page, "<span class=\"bad\">refused by extentgen and attachgen</span>"), 1u);
-    // Every problem sidecheck finds, in its words, each linked to its model
-    // where it has one; the page opens with them.
+    // Every problem sidecheck finds, in its words and its colour, each
+    // linked to its model's section where it has one; the page opens with
+    // them.
     EXPECT_EQ(occurrences(page,
                           "<summary class=\"bad\">7 problems: 1 missing, 1 stale, 3 refused, 1 orphan, 1 "
                           "leftover</summary>"),
               1u);
-    for (const std::string& item : {
-             "<li class=\"n\"><a href=\"#m1\">missing " + shown("tree/crate.bounds") + "</a></li>",
-             "<li class=\"n\"><a href=\"#m2\">stale " + shown("tree/ship.tag") + "</a></li>",
-             "<li class=\"n\"><a href=\"#m4\">refused " + shown("tree/props/tags_past_end.md3") + " (extentgen): ",
-             "<li class=\"n\">orphan " + shown("tree/props/gone.bounds") + "</li>",
-             "<li class=\"n\">leftover " + shown("tree/.ship.tag.4711.0a1b2c3d.tmp") + "</li>",
+    for (const std::string& item : std::vector<std::string>{
+             "<li class=\"n s-missing\"><a href=\"#m-tree/crate.md3\">missing " + shownName("tree/crate.bounds") +
+                 "</a></li>",
+             "<li class=\"n s-stale\"><a href=\"#m-tree/ship.md3\">stale " + shownName("tree/ship.tag") + "</a></li>",
+             "<li class=\"n s-refused\"><a href=\"#m-tree/props/tags_past_end.md3\">refused " +
+                 shownName("tree/props/tags_past_end.md3") + " (extentgen): ",
+             "<li class=\"n s-orphan\">orphan " + shownName("tree/props/gone.bounds") + "</li>",
+             "<li class=\"n s-leftover\">leftover " + shownName("tree/.ship.tag.4711.0a1b2c3d.tmp") + "</li>",
+             std::string("<section id=\"m-tree/props/tags_past_end.md3\">"),
          }) {
         EXPECT_EQ(occurrences(page, item), 1u) << item;
     }
@@ -238,7 +264,7 @@ TEST(Sideview, HostileFileNamesStayText) {
     for (const Name& name : names) {
         if (!name.windows && !isNativeTool("sideview")) continue;
         root.write("models/" + name.name, buildModel(sampleCrate()).bytes);
-        expected.push_back(shown("models/" + name.name));
+        expected.push_back(shownName("models/" + name.name));
     }
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) { return a < b; });
     const ToolRun run = runTool("sideview", root.path(), Streams::Separate, {"models"});
@@ -248,7 +274,9 @@ TEST(Sideview, HostileFileNamesStayText) {
     std::vector<std::string> found = headings(page);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
-    for (const std::string& path : expected) {
+    for (const Name& name : names) {
+        if (!name.windows && !isNativeTool("sideview")) continue;
+        const std::string path = shown("models/" + name.name);
         EXPECT_EQ(occurrences(page, "title=\"" + path + "\"><svg"), 1u) << path << ": its card on the sheet";
     }
     EXPECT_EQ(occurrences(page, "<script"), 0u);

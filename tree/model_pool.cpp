@@ -6,8 +6,7 @@
 
 namespace tree {
 
-ModelPool::ModelPool(std::size_t threads, ReadAhead limits, bool keepModels)
-    : limits_(limits), keepModels_(keepModels) {
+ModelPool::ModelPool(std::size_t threads, ReadAhead limits, Keep keep) : limits_(limits), keep_(keep) {
     for (std::size_t i = 1; i < threads; ++i) {
         try {
             threads_.emplace_back([this] { serve(); });
@@ -47,7 +46,7 @@ void ModelPool::run(const Job& job, ModelReader& reader, std::unique_lock<std::m
     std::size_t held = 0;
     ModelCheck& check = job.folder->checks[job.index];
     try {
-        check = checkModel(job.folder->folder.path, job.folder->folder.models[job.index], reader, keepModels_);
+        check = checkModel(job.folder->folder.path, job.folder->folder.models[job.index], reader, keep_);
         held = heldBy(check);
     } catch (...) {
         failure = std::current_exception();

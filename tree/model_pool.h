@@ -37,8 +37,8 @@ class ModelPool {
 public:
     // `threads` in all, the caller's among them, as many as the system
     // gives: with one, the caller reads every model when it takes a folder.
-    // `keepModels`: each check keeps the bounds tool's model.
-    ModelPool(std::size_t threads, ReadAhead limits, bool keepModels);
+    // `keep`: what each check keeps beside its verdict.
+    ModelPool(std::size_t threads, ReadAhead limits, Keep keep);
     // Stops the threads once each has finished the model it reads.
     ~ModelPool();
     ModelPool(const ModelPool&) = delete;
@@ -83,7 +83,7 @@ private:
     void workOrWait(ModelReader& reader, std::unique_lock<std::mutex>& lock, std::condition_variable& wake);
 
     ReadAhead limits_;
-    bool keepModels_;
+    Keep keep_;
     std::vector<std::thread> threads_;
     ModelReader callerReader_;  // the caller's, when it reads while it waits
     std::mutex mutex_;

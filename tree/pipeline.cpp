@@ -37,7 +37,9 @@ void addSideFileFinding(const ModelCheck& check, const ToolCheck& tool, std::vec
 }  // namespace
 
 FolderChecks::FolderChecks(const CheckOptions& options, Sink& sink)
-    : options_(options), sink_(sink), pool_(options.threads, aheadFor(options), options.keepModels) {}
+    : options_(options),
+      sink_(sink),
+      pool_(options.threads, aheadFor(options), Keep{options.keepModels, options.keepSideFiles}) {}
 
 void FolderChecks::add(ModelFolder& folder) {
     pool_.add(std::move(folder));
@@ -56,6 +58,7 @@ void FolderChecks::mend(ModelCheck& check) {
         if (platform::writeSideFile(tool->side.path, tool->outcome.bytes, &failure) ==
             platform::SideFileWrite::Written) {
             tool->side.state = SideState::Current;
+            tool->side.present.clear();  // what stood there before is gone
             sink_.wrote(check, *tool);
         } else {
             sink_.notWritten(check, *tool, failure);
@@ -161,6 +164,7 @@ void FolderChecks::report(ReadFolder read) {
         tally_.add(finding);
         sink_.finding(finding);
     }
+    sink_.folderEnd(folder);
 }
 
 }  // namespace tree

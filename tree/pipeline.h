@@ -19,7 +19,8 @@ namespace tree {
 
 // What a check hands its findings to, in the report's order: per folder, its
 // models one by one (each with what --update wrote for it), then the
-// folder's findings, sorted by the names they are about.
+// folder's findings, sorted by the names they are about, then the folder's
+// end.
 class Sink {
 public:
     virtual ~Sink() = default;
@@ -37,16 +38,21 @@ public:
         (void)why;
     }
     // The check of a model, its side files as they stand after any mending;
-    // with the bounds tool's model of it when the check keeps models.
+    // with the bounds tool's model of it when the check keeps models, and
+    // its stale side files' bytes when it keeps side files.
     virtual void model(const ModelCheck& check) { (void)check; }
     virtual void finding(const Finding& finding) = 0;
+    // The folder's models and findings are all handed over (for a sink that
+    // lays out a folder's models together, or writes its lines at once).
+    virtual void folderEnd(const ModelFolder& folder) { (void)folder; }
 };
 
 struct CheckOptions {
-    std::size_t threads = 1;  // that read models, the caller's among them
-    ReadAhead ahead;          // read ahead of the report, at most (with more than one thread)
-    bool keepModels = false;  // each check keeps the bounds tool's model, for a sink that draws it
-    bool mend = false;        // write the missing and stale side files as the tools would (--update)
+    std::size_t threads = 1;     // that read models, the caller's among them
+    ReadAhead ahead;             // read ahead of the report, at most (with more than one thread)
+    bool keepModels = false;     // each check keeps the bounds tool's model, for a sink that draws it
+    bool keepSideFiles = false;  // each check keeps its stale side files' bytes, for a sink that shows them
+    bool mend = false;           // write the missing and stale side files as the tools would (--update)
     // Where the side files of the models checked are, when not beside them
     // (sidecheck --bounds-file, --tag-file, for one model): empty for beside.
     std::string boundsFile;

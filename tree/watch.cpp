@@ -94,6 +94,10 @@ public:
         record_.entries[check.name].model = true;
         next->model(check);
     }
+    void folderEnd(const ModelFolder& folder) override {
+        next->folderEnd(folder);
+        close();
+    }
     void finding(const Finding& finding) override {
         const std::string name = finding.path.substr(std::min(prefix_, finding.path.size()));
         record_.entries[name].verdicts.push_back({finding.problem, finding.kind});

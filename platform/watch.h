@@ -19,6 +19,10 @@ namespace platform {
 
 // What happened to an entry of a folder watched, as the system tells it.
 enum class Change {
+    // Made by a program that holds it open for writing (Linux: a new file):
+    // a Writing or Written change follows, unless it was made otherwise (a
+    // link), which only a long quiet tells.
+    Made,
     // Written to and still open for writing: a Written change follows when
     // its writer closes it (Linux, which reports the close).
     Writing,

@@ -301,7 +301,12 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     }
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!found.failedPath.empty()) return report.failure({problem, true, found.failedPath, found.failure});
-    if (!listed && !problem.empty()) return report.failure({problem, false, "", ""});
+    if (!listed && !problem.empty()) {
+        // A folder that has no model yet is one an artist may be about to
+        // export into: the watch waits for its models.
+        if (!watch) return report.failure({problem, false, "", ""});
+        platform::printErr("sidecheck: " + problem + "; watching for models to come");
+    }
     const int status = report.summary(tally);
     if (!watch) return status;
     // Each change that settles is checked again, its lines printed as they

@@ -265,7 +265,11 @@ void Watch::take(const platform::FolderChange& change, std::set<std::pair<std::s
     Pending& pending = pending_[{change.folder, change.name}];
     pending.due = Clock::now() + times_.settle;
     pending.heldLooks = 0;
-    if (change.change == Change::Writing) {
+    if (change.change == Change::Made) {
+        // Its writer's first write or close is to come: a file made without
+        // one (a link) is taken up after a longer quiet.
+        pending.due = Clock::now() + std::max(times_.settle, times_.heldLongest);
+    } else if (change.change == Change::Writing) {
         pending.writing = true;
     } else if (change.change == Change::Written || change.change == Change::Removed) {
         pending.writing = false;

@@ -193,6 +193,8 @@ struct FolderWatch::State {
             change.change = Change::Written;
         } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
             change.change = Change::Removed;
+        } else if ((event.mask & IN_CREATE) != 0 && !change.isFolder) {
+            change.change = Change::Made;
         } else {
             change.change = Change::Changed;
         }

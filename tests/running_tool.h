@@ -1,0 +1,55 @@
+// A tool that runs while a test goes on (a watch): started as runTool starts
+// one, in a new session without a controlling terminal, its lines read as
+// they come, so that the test waits for the line it means, acts, and waits
+// again.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace md3test {
+
+class RunningTool {
+public:
+    // Starts `tool` in `folder` with `arguments`.
+    RunningTool(const std::string& tool, const std::string& folder, const std::vector<std::string>& arguments);
+    // Ends the tool (SIGKILL) if it still runs.
+    ~RunningTool();
+    RunningTool(const RunningTool&) = delete;
+    RunningTool& operator=(const RunningTool&) = delete;
+
+    // Reads its output until a line of standard output or standard error
+    // meets `wanted`, looking at each line once: those after the line that
+    // ended the last wait, in the order they came on each stream. False
+    // when the tool ends or the wait's limit passes first.
+    bool waitFor(const std::function<bool(const std::string& line)>& wanted);
+    // Waits for a line equal to `line`, or that holds it.
+    bool waitForLine(const std::string& line);
+    bool waitForText(const std::string& text);
+
+    // Sends `signal` to the tool and reads its output until it ends. Its
+    // exit code, or -1 when it ended by a signal or had to be killed.
+    int stop(int signal);
+
+    // Every line of standard output, and of standard error, read so far.
+    const std::vector<std::string>& outLines() const { return lines_[0]; }
+    const std::vector<std::string>& errLines() const { return lines_[1]; }
+    // How many lines of both streams equal `line`.
+    int count(const std::string& line) const;
+
+private:
+    // Reads what has come, for at most until the deadline: false when both
+    // streams are closed.
+    bool readSome(int waitMs);
+
+    pid_t child_ = -1;
+    int fds_[2] = {-1, -1};
+    std::string partial_[2];
+    std::vector<std::string> lines_[2];
+    std::size_t seen_[2] = {0, 0};
+};
+
+}  // namespace md3test

@@ -62,6 +62,10 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
     out += "</title>\n<style>\n";
     out += kStyle;
     appendStateStyles(out);
+    // A reload puts the page back at the offset it was scrolled to: every
+    // section is laid out whole, so that the offset finds the same place,
+    // not one moved by the sizes guessed for sections not yet drawn.
+    if (!reloadFrom.empty()) out += "section{content-visibility:visible}\n";
     out += "</style>\n</head>\n<body>\n<header><h1>Models of " + where + "</h1>\n<p>" +
            plural(models, "model", "models") + (folders > 1 ? " in " + plural(folders, "folder", "folders") : "") +
            ". Each is shown in three views of its first animation frame: its triangles in grey, each "

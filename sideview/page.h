@@ -49,7 +49,9 @@ public:
     // The page's head and heading. `paths` are the folders as the user named
     // them (none: the current folder). With `reloadFrom`, the page's own file
     // name (sideview --watch), a browser loads the page again from that name
-    // every second (kReloadSeconds), by itself (the page runs no script).
+    // every second (kReloadSeconds), by itself (the page runs no script), and
+    // every section is laid out whole, so that the reload finds the place
+    // scrolled to.
     std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models,
                       const std::string& reloadFrom = std::string());
     // The section of one model: what the side-file check found, with the

@@ -251,6 +251,105 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
                        beforeStart);
 }
 
+RunningTool::RunningTool(const std::string& tool, const std::string& folder,
+                         const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = toolCommand(tool);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    // Absolute program path: the child changes folder before it starts.
+    if (command[0].find('/') != std::string::npos) command[0] = fs::absolute(command[0]).string();
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        execInFolder(command, folder, outPipe[1], errPipe[1]);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    child_ = child;
+    outFd_ = outPipe[0];
+    errFd_ = errPipe[0];
+}
+
+RunningTool::~RunningTool() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        int status = 0;
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    for (const int fd : {outFd_, errFd_}) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+bool RunningTool::readMore(std::chrono::steady_clock::time_point deadline) {
+    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+    if (outFd_ < 0 && errFd_ < 0) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) return true;
+    if (ready <= 0) return false;
+    int* streams[2] = {&outFd_, &errFd_};
+    std::string* sinks[2] = {&out_, &err_};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[65536];
+        const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+            sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            close(fds[i].fd);
+            *streams[i] = -1;
+        }
+    }
+    return true;
+}
+
+std::string RunningTool::out() const { return withoutCarriageReturns(out_); }
+
+std::string RunningTool::err() const { return withoutCarriageReturns(err_); }
+
+bool RunningTool::waitForOut(const std::string& text, std::size_t count) {
+    const auto deadline = waitDeadline();
+    for (;;) {
+        const std::string said = withoutCarriageReturns(out_);
+        std::size_t found = 0;
+        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size())) {
+            ++found;
+        }
+        if (found >= count) return true;
+        if (!readMore(deadline)) return false;
+    }
+}
+
+ToolRun RunningTool::stop(int signal) {
+    ToolRun run;
+    if (child_ <= 0) return run;
+    kill(child_, signal);
+    const auto deadline = waitDeadline();
+    bool timedOut = false;
+    while (outFd_ >= 0 || errFd_ >= 0) {
+        if (!readMore(deadline)) {
+            timedOut = outFd_ >= 0 || errFd_ >= 0;
+            break;
+        }
+    }
+    if (timedOut) kill(child_, SIGKILL);
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    run.exited = !timedOut && WIFEXITED(status);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = out();
+    run.err = err();
+    return run;
+}
+
 ToolCopy::ToolCopy(const std::string& tool) : command_(toolCommand(tool)) {
     if (!isNativeTool(tool)) return;
     const fs::path built = builtProgram(tool);

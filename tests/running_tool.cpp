@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "tests/tool_runner.h"
 #include "tests/wait_limit.h"
 
 namespace md3test {
@@ -99,8 +98,9 @@ bool RunningTool::waitForText(const std::string& text) {
     return waitFor([&text](const std::string& got) { return got.find(text) != std::string::npos; });
 }
 
-int RunningTool::stop(int signal) {
-    if (child_ <= 0) return -1;
+ToolRun RunningTool::stop(int signal) {
+    ToolRun run;
+    if (child_ <= 0) return run;
     kill(child_, signal);
     const auto deadline = waitDeadline();
     bool killed = false;
@@ -118,7 +118,22 @@ int RunningTool::stop(int signal) {
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
-    return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exited = !killed && WIFEXITED(status);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string* texts[2] = {&run.out, &run.err};
+    for (int i = 0; i < 2; ++i) {
+        for (const std::string& line : lines_[i]) *texts[i] += line + "\n";
+        *texts[i] += partial_[i];
+    }
+    return run;
+}
+
+std::string RunningTool::transcript() const {
+    std::string text;
+    for (const auto& lines : lines_) {
+        for (const std::string& line : lines) text += line + "\n";
+    }
+    return text;
 }
 
 int RunningTool::count(const std::string& line) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool_runner.h"
+
 namespace md3test {
 
 class RunningTool {
@@ -30,13 +32,17 @@ public:
     bool waitForLine(const std::string& line);
     bool waitForText(const std::string& text);
 
-    // Sends `signal` to the tool and reads its output until it ends. Its
-    // exit code, or -1 when it ended by a signal or had to be killed.
-    int stop(int signal);
+    // Sends `signal` to the tool and reads its output until it ends
+    // (SIGKILL at the wait's limit): everything it printed from its start,
+    // and how it ended.
+    ToolRun stop(int signal);
 
     // Every line of standard output, and of standard error, read so far.
     const std::vector<std::string>& outLines() const { return lines_[0]; }
     const std::vector<std::string>& errLines() const { return lines_[1]; }
+    // Every line read so far, standard output's then standard error's: for
+    // a failure's message.
+    std::string transcript() const;
     // How many lines of both streams equal `line`.
     int count(const std::string& line) const;
 

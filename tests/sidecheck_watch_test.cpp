@@ -44,14 +44,6 @@ void saveThroughRename(const TempFolder& folder, const std::string& name, const 
     fs::rename(folder.file(name + ".part"), folder.file(name));
 }
 
-std::string transcript(const RunningTool& tool) {
-    std::string text;
-    for (const auto* lines : {&tool.outLines(), &tool.errLines()}) {
-        for (const std::string& line : *lines) text += line + "\n";
-    }
-    return text;
-}
-
 // One artist's session: every kind of save and deletion is followed, each
 // model is mended from whole bytes alone, a broken model is reported once,
 // and SIGTERM ends the watch with the summary of the last state.
@@ -64,7 +56,7 @@ TEST(SidecheckWatch, FollowsEverySaveAndDeletion) {
     folder.write("crate.md3", crate);
     ASSERT_EQ(runTool("sidecheck", folder.path(), Streams::Separate, {"--update"}).exitCode, 0);
     RunningTool watch("sidecheck", folder.path(), {"--watch", "--update"});
-    ASSERT_TRUE(watch.waitForLine(summary(3, 3, {0, 0, 0, 0, 0, 0, 0, 0}))) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine(summary(3, 3, {0, 0, 0, 0, 0, 0, 0, 0}))) << watch.transcript();
 
     // A model saved again in pieces, its writer holding it open between
     // them, is not read until it is closed: a change made after the first
@@ -75,49 +67,49 @@ TEST(SidecheckWatch, FollowsEverySaveAndDeletion) {
         const std::size_t half = cannon.size() / 2;
         ASSERT_EQ(write(fd, cannon.data(), half), static_cast<ssize_t>(half));
         fs::remove(folder.file("crate.bounds"));
-        ASSERT_TRUE(watch.waitForLine("wrote crate.bounds")) << transcript(watch);
-        EXPECT_EQ(transcript(watch).find("ship.md3 ("), std::string::npos) << transcript(watch);
+        ASSERT_TRUE(watch.waitForLine("wrote crate.bounds")) << watch.transcript();
+        EXPECT_EQ(watch.transcript().find("ship.md3 ("), std::string::npos) << watch.transcript();
         ASSERT_EQ(write(fd, cannon.data() + half, cannon.size() - half), static_cast<ssize_t>(cannon.size() - half));
         close(fd);
     } else {
         folder.write("ship.md3", cannon);
     }
-    ASSERT_TRUE(watch.waitForLine("ok ship.md3")) << transcript(watch);
-    EXPECT_EQ(watch.count("wrote ship.bounds"), 1) << transcript(watch);
-    EXPECT_EQ(transcript(watch).find("refused ship.md3"), std::string::npos) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("ok ship.md3")) << watch.transcript();
+    EXPECT_EQ(watch.count("wrote ship.bounds"), 1) << watch.transcript();
+    EXPECT_EQ(watch.transcript().find("refused ship.md3"), std::string::npos) << watch.transcript();
     EXPECT_EQ(folder.read("ship.bounds"), folder.read("cannon.bounds"));
 
     // A new model.
     folder.write("new.md3", crate);
-    ASSERT_TRUE(watch.waitForLine("ok new.md3")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("ok new.md3")) << watch.transcript();
     EXPECT_EQ(folder.read("new.bounds"), folder.read("crate.bounds"));
 
     // Saved through a temporary renamed onto the model.
     saveThroughRename(folder, "crate.md3", cannon);
-    ASSERT_TRUE(watch.waitForLine("wrote crate.bounds")) << transcript(watch);
-    ASSERT_TRUE(watch.waitForLine("ok crate.md3")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("wrote crate.bounds")) << watch.transcript();
+    ASSERT_TRUE(watch.waitForLine("ok crate.md3")) << watch.transcript();
     EXPECT_EQ(folder.read("crate.bounds"), folder.read("cannon.bounds"));
 
     // A side file edited by hand is made again.
     folder.write("ship.tag", "edited by hand");
-    ASSERT_TRUE(watch.waitForLine("wrote ship.tag")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("wrote ship.tag")) << watch.transcript();
 
     // A model that stays broken is reported once, however long it stays.
     folder.write("bad.md3", "no model at all");
-    ASSERT_TRUE(watch.waitForText("refused bad.md3 (attachgen)")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForText("refused bad.md3 (attachgen)")) << watch.transcript();
     fs::remove(folder.file("new.bounds"));
-    ASSERT_TRUE(watch.waitForLine("wrote new.bounds")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("wrote new.bounds")) << watch.transcript();
 
     // A model deleted leaves its side files as orphans.
     fs::remove(folder.file("crate.md3"));
-    ASSERT_TRUE(watch.waitForLine("orphan crate.tag")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForLine("orphan crate.tag")) << watch.transcript();
 
-    EXPECT_EQ(watch.stop(SIGTERM), 1) << transcript(watch);
+    EXPECT_EQ(watch.stop(SIGTERM).exitCode, 1) << watch.transcript();
     int refused = 0;
     for (const std::string& line : watch.outLines()) refused += startsWith(line, "refused bad.md3 ") ? 1 : 0;
-    EXPECT_EQ(refused, 2) << transcript(watch);
+    EXPECT_EQ(refused, 2) << watch.transcript();
     ASSERT_FALSE(watch.outLines().empty());
-    EXPECT_EQ(watch.outLines().back(), summary(4, 3, {0, 0, 0, 2, 0, 0, 2, 0})) << transcript(watch);
+    EXPECT_EQ(watch.outLines().back(), summary(4, 3, {0, 0, 0, 2, 0, 0, 2, 0})) << watch.transcript();
     EXPECT_TRUE(temporariesBelow(folder.path()).empty());
 }
 
@@ -138,7 +130,7 @@ TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
         ASSERT_EQ(runTool("sidecheck", reference.path(), Streams::Separate, {"--update"}).exitCode, 0);
 
         RunningTool watch("sidecheck", root.path(), {"--watch", "--update", "-r"});
-        ASSERT_TRUE(watch.waitForText("watching for models to come")) << transcript(watch);
+        ASSERT_TRUE(watch.waitForText("watching for models to come")) << watch.transcript();
         TempFolder scratch;
         for (int i = 0; i < kModels; ++i) {
             scratch.write(name(i) + ".md3", shapes[static_cast<std::size_t>(i) % shapes.size()]);
@@ -146,15 +138,15 @@ TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
         }
         if (stopEarly) {
             ASSERT_TRUE(watch.waitFor([](const std::string& line) { return startsWith(line, "wrote export/"); }));
-            const int status = watch.stop(SIGTERM);
+            const int status = watch.stop(SIGTERM).exitCode;
             EXPECT_TRUE(status == 0 || status == 1) << status;
         } else {
             int current = 0;
             ASSERT_TRUE(watch.waitFor([&current](const std::string& line) {
                 current += startsWith(line, "ok export/") ? 1 : 0;
                 return current == kModels;
-            })) << transcript(watch);
-            EXPECT_EQ(watch.stop(SIGTERM), 0) << transcript(watch);
+            })) << watch.transcript();
+            EXPECT_EQ(watch.stop(SIGTERM).exitCode, 0) << watch.transcript();
             EXPECT_EQ(watch.outLines().back(), summary(kModels, kModels, {0, 0, 0, 0, 0, 0, 0, 0}, 2));
         }
         for (int i = 0; i < kModels; ++i) {
@@ -182,18 +174,18 @@ TEST(SidecheckWatch, FollowsFoldersThatComeAndGoAndSpeaksJson) {
     root.write("a/ship.md3", ship);
     root.write("b/ship.md3", ship);
     RunningTool watch("sidecheck", root.path(), {"--watch", "--update", "--json", "-r", "a", "b"});
-    ASSERT_TRUE(watch.waitForText("\"type\":\"summary\"")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForText("\"type\":\"summary\"")) << watch.transcript();
 
     fs::remove_all(root.file("b"));
-    ASSERT_TRUE(watch.waitForText("no longer watching b")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForText("no longer watching b")) << watch.transcript();
 
     fs::create_directories(root.file("a/new/deeper"));
     root.write("a/new/deeper/crate.md3", buildModel(sampleCrate()).bytes);
-    ASSERT_TRUE(watch.waitForText("\"side_file\":{\"text\":\"a/new/deeper/crate.tag\"}")) << transcript(watch);
+    ASSERT_TRUE(watch.waitForText("\"side_file\":{\"text\":\"a/new/deeper/crate.tag\"}")) << watch.transcript();
     ASSERT_TRUE(watch.waitForText("\"type\":\"ok\",\"model\":{\"text\":\"a/new/deeper/crate.md3\"}"))
-        << transcript(watch);
+        << watch.transcript();
 
-    EXPECT_EQ(watch.stop(SIGTERM), 0) << transcript(watch);
+    EXPECT_EQ(watch.stop(SIGTERM).exitCode, 0) << watch.transcript();
     for (const std::string& line : watch.outLines()) {
         EXPECT_TRUE(line.size() > 2 && line.front() == '{' && line.back() == '}') << line;
     }

@@ -36,6 +36,7 @@
 #include "sideview/views.h"
 #include "tests/page_checks.h"
 #include "tests/png_image.h"
+#include "tests/running_tool.h"
 #include "tests/tool_runner.h"
 #include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
@@ -1055,7 +1056,7 @@ TEST(SideviewBrowser, AWatchedPageShowsAChangeInPlace) {
     const std::string ship = buildModel(sampleShip()).bytes;
     for (int i = 0; i < 8; ++i) root.write("m" + std::to_string(i) + ".md3", ship);
     RunningTool watching("sideview", root.path(), {"--watch", "-o", "page.html"});
-    ASSERT_TRUE(watching.waitForOut("wrote page.html: 8 models\n")) << watching.err();
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 8 models")) << watching.transcript();
     // At the anchor, m5's section is at the top of the window.
     OpenPage open(browser, root.file("page.html") + "#m-m5.md3", 1000, 700);
     ASSERT_EQ(open.error(), "");
@@ -1063,7 +1064,7 @@ TEST(SideviewBrowser, AWatchedPageShowsAChangeInPlace) {
     // A crate saved over m6.md3, which the ships' tables do not name.
     root.write("m6.saving", buildModel(sampleCrate()).bytes);
     std::filesystem::rename(root.file("m6.saving"), root.file("m6.md3"));
-    ASSERT_TRUE(watching.waitForOut("wrote page.html: 8 models\n", 2)) << watching.err();
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 8 models")) << watching.transcript();
     const std::string shown = open.waitFor(
         "(async () => { const s = document.getElementById('m-m6.md3'); "
         "if (document.readyState !== 'complete' || !s || !s.textContent.includes('crate')) return ''; "

@@ -22,6 +22,7 @@
 
 #include "sideview/html_text.h"
 #include "tests/page_checks.h"
+#include "tests/running_tool.h"
 #include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 
@@ -635,7 +636,7 @@ TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
     root.write("a.md3", ship);
     root.write("b.md3", ship);
     RunningTool watching("sideview", root.path(), {"--watch", "-o", "page.html", "."});
-    ASSERT_TRUE(watching.waitForOut("wrote page.html: 2 models\n")) << watching.err();
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 2 models")) << watching.transcript();
     const std::string reload = "<meta http-equiv=\"refresh\" content=\"1; url=./page.html\">";
     const std::string first = root.read("page.html");
     EXPECT_EQ(pageFaults(first), std::vector<std::string>{});
@@ -647,7 +648,7 @@ TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
     // onto the model.
     root.write("a.saving", buildModel(sampleCrate()).bytes);
     fs::rename(root.file("a.saving"), root.file("a.md3"));
-    ASSERT_TRUE(watching.waitForOut("wrote page.html: 2 models\n", 2)) << watching.err();
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 2 models")) << watching.transcript();
     const std::string second = root.read("page.html");
     EXPECT_EQ(pageFaults(second), std::vector<std::string>{});
     EXPECT_EQ(occurrences(second, reload), 1u);
@@ -655,7 +656,7 @@ TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
     EXPECT_NE(fileAt(root.file("page.html")), firstFile) << "the page is replaced, not written over";
 
     fs::remove(root.file("b.md3"));
-    ASSERT_TRUE(watching.waitForOut("wrote page.html: 1 model\n")) << watching.err();
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 1 model")) << watching.transcript();
     EXPECT_EQ(headings(root.read("page.html")), std::vector<std::string>{shownName("./a.md3")});
 
     const ToolRun end = watching.stop(SIGTERM);

@@ -10,7 +10,6 @@
 // tools, such as a Windows build under an emulator.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,41 +77,6 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
 ToolRun runCommand(const std::string& tool, std::vector<std::string> command, const std::string& folder,
                    Streams streams = Streams::Separate, const std::vector<std::string>& extraArguments = {},
                    const std::function<void()>& beforeStart = nullptr);
-
-// A tool left running (sideview --watch, say), started as runTool starts
-// one: in a new session, without a controlling terminal, with standard input
-// from /dev/null. What it prints is read as it comes, and every wait ends
-// at the wait's limit (waitLimit) at the latest. Ended with SIGKILL when
-// destroyed while it still runs.
-class RunningTool {
-public:
-    RunningTool(const std::string& tool, const std::string& folder, const std::vector<std::string>& arguments);
-    ~RunningTool();
-    RunningTool(const RunningTool&) = delete;
-    RunningTool& operator=(const RunningTool&) = delete;
-
-    // Reads until standard output holds `text` `count` times: false when the
-    // tool ends or the wait's limit passes first.
-    bool waitForOut(const std::string& text, std::size_t count = 1);
-    // Sends `signal` and reads until the tool ends (SIGKILL at the wait's
-    // limit): what it printed from its start, and how it ended.
-    ToolRun stop(int signal);
-
-    // What it has printed so far (CR LF as LF).
-    std::string out() const;
-    std::string err() const;
-
-private:
-    // Reads what has come, waiting for it until `deadline`: false when
-    // nothing more can come (both streams closed) or the deadline passed.
-    bool readMore(std::chrono::steady_clock::time_point deadline);
-
-    int child_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
-    std::string out_;
-    std::string err_;
-};
 
 // The tool built with the tests, copied for a run as another user. The build
 // folder may lie where that user cannot go (a clone in a folder that only its

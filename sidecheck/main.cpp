@@ -270,8 +270,8 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     std::unique_ptr<tree::Watch> watch;
     tree::Sink* sink = &report;
     if (watching && !(listed && paths.empty())) {
-        watch = std::make_unique<tree::Watch>(paths, recursive,
-                                              [](const std::string& text) { platform::printErr("sidecheck: " + text); });
+        watch = std::make_unique<tree::Watch>(
+            paths, recursive, [](const std::string& text) { platform::printErr("sidecheck: " + text); });
         std::string failure;
         if (!watch->start(failure)) return report.failure({failure, false, "", ""});
         sink = &watch->recording(report);

@@ -14,8 +14,8 @@
 
 namespace md3test {
 
-RunningTool::RunningTool(const std::string& tool, const std::string& folder,
-                         const std::vector<std::string>& arguments) {
+RunningTool::RunningTool(const std::string& tool, const std::string& folder, const std::vector<std::string>& arguments)
+    : slashes_(!isNativeTool(tool)), stopSignal_(isNativeTool(tool) ? SIGTERM : SIGINT) {
     std::vector<std::string> command = toolCommand(tool);
     if (command[0].find('/') != std::string::npos) command[0] = std::filesystem::absolute(command[0]).string();
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -62,6 +62,7 @@ bool RunningTool::readSome(int waitMs) {
             while ((end = partial_[i].find('\n')) != std::string::npos) {
                 std::string line = partial_[i].substr(0, end);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (slashes_) line = withSlashes(std::move(line));
                 lines_[i].push_back(std::move(line));
                 partial_[i].erase(0, end + 1);
             }

@@ -1,7 +1,8 @@
 // A tool that runs while a test goes on (a watch): started as runTool starts
 // one, in a new session without a controlling terminal, its lines read as
 // they come, so that the test waits for the line it means, acts, and waits
-// again.
+// again. The lines of a Windows program have their backslashes turned into
+// slashes (withSlashes), so that a path reads as the POSIX build prints it.
 #pragma once
 
 #include <sys/types.h>
@@ -46,12 +47,19 @@ public:
     // How many lines of both streams equal `line`.
     int count(const std::string& line) const;
 
+    // The signal that asks the tool to stop as Ctrl+C would: SIGTERM for the
+    // native build, SIGINT for another (wine hands it to a Windows program
+    // as Ctrl+C, and ends it at once on SIGTERM).
+    int stopSignal() const { return stopSignal_; }
+
 private:
     // Reads what has come, for at most until the deadline: false when both
     // streams are closed.
     bool readSome(int waitMs);
 
     pid_t child_ = -1;
+    bool slashes_ = false;
+    int stopSignal_ = 0;
     int fds_[2] = {-1, -1};
     std::string partial_[2];
     std::vector<std::string> lines_[2];

@@ -104,7 +104,7 @@ TEST(SidecheckWatch, FollowsEverySaveAndDeletion) {
     fs::remove(folder.file("crate.md3"));
     ASSERT_TRUE(watch.waitForLine("orphan crate.tag")) << watch.transcript();
 
-    EXPECT_EQ(watch.stop(SIGTERM).exitCode, 1) << watch.transcript();
+    EXPECT_EQ(watch.stop(watch.stopSignal()).exitCode, 1) << watch.transcript();
     int refused = 0;
     for (const std::string& line : watch.outLines()) refused += startsWith(line, "refused bad.md3 ") ? 1 : 0;
     EXPECT_EQ(refused, 2) << watch.transcript();
@@ -138,7 +138,7 @@ TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
         }
         if (stopEarly) {
             ASSERT_TRUE(watch.waitFor([](const std::string& line) { return startsWith(line, "wrote export/"); }));
-            const int status = watch.stop(SIGTERM).exitCode;
+            const int status = watch.stop(watch.stopSignal()).exitCode;
             EXPECT_TRUE(status == 0 || status == 1) << status;
         } else {
             int current = 0;
@@ -146,7 +146,7 @@ TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
                 current += startsWith(line, "ok export/") ? 1 : 0;
                 return current == kModels;
             })) << watch.transcript();
-            EXPECT_EQ(watch.stop(SIGTERM).exitCode, 0) << watch.transcript();
+            EXPECT_EQ(watch.stop(watch.stopSignal()).exitCode, 0) << watch.transcript();
             EXPECT_EQ(watch.outLines().back(), summary(kModels, kModels, {0, 0, 0, 0, 0, 0, 0, 0}, 2));
         }
         for (int i = 0; i < kModels; ++i) {
@@ -181,11 +181,16 @@ TEST(SidecheckWatch, FollowsFoldersThatComeAndGoAndSpeaksJson) {
 
     fs::create_directories(root.file("a/new/deeper"));
     root.write("a/new/deeper/crate.md3", buildModel(sampleCrate()).bytes);
-    ASSERT_TRUE(watch.waitForText("\"side_file\":{\"text\":\"a/new/deeper/crate.tag\"}")) << watch.transcript();
-    ASSERT_TRUE(watch.waitForText("\"type\":\"ok\",\"model\":{\"text\":\"a/new/deeper/crate.md3\"}"))
-        << watch.transcript();
+    // (A Windows program separates the folders it joins with backslashes,
+    // which JSON writes doubled: the name alone is compared.)
+    ASSERT_TRUE(watch.waitFor([](const std::string& line) {
+        return startsWith(line, "{\"type\":\"wrote\",") && line.find("crate.tag\"}") != std::string::npos;
+    })) << watch.transcript();
+    ASSERT_TRUE(watch.waitFor([](const std::string& line) {
+        return startsWith(line, "{\"type\":\"ok\",") && line.find("crate.md3\"}") != std::string::npos;
+    })) << watch.transcript();
 
-    EXPECT_EQ(watch.stop(SIGTERM).exitCode, 0) << watch.transcript();
+    EXPECT_EQ(watch.stop(watch.stopSignal()).exitCode, 0) << watch.transcript();
     for (const std::string& line : watch.outLines()) {
         EXPECT_TRUE(line.size() > 2 && line.front() == '{' && line.back() == '}') << line;
     }

@@ -1078,7 +1078,7 @@ TEST(SideviewBrowser, AWatchedPageShowsAChangeInPlace) {
     EXPECT_GT(std::stoi(found[0][0]), 700) << "scrolled below the first screen: " << shown;
     EXPECT_LE(std::abs(std::stoi(found[0][1])), 2) << "m5's section still at the top of the window: " << shown;
     EXPECT_EQ(found[0][2], "") << "the reload is from the page's own name";
-    EXPECT_EQ(watching.stop(SIGTERM).exitCode, 0);
+    EXPECT_EQ(watching.stop(watching.stopSignal()).exitCode, 0);
 }
 
 }  // namespace

@@ -659,7 +659,7 @@ TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
     ASSERT_TRUE(watching.waitForLine("wrote page.html: 1 model")) << watching.transcript();
     EXPECT_EQ(headings(root.read("page.html")), std::vector<std::string>{shownName("./a.md3")});
 
-    const ToolRun end = watching.stop(SIGTERM);
+    const ToolRun end = watching.stop(watching.stopSignal());
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.exitCode, 0);
     // One page for each change, none for the page's own writes.

@@ -343,7 +343,8 @@ void Watch::plan(const std::string& path, const std::set<std::string>& names, Wo
     if (!platform::listFolder(path, entries)) {
         // Gone: its removal is reported, in its parent or as a root's.
         if (platform::pathKind(path.empty() ? "." : path) != platform::PathKind::Folder) {
-            const bool root = std::any_of(roots_.begin(), roots_.end(), [&](const Root& r) { return r.folder == path; });
+            const bool root =
+                std::any_of(roots_.begin(), roots_.end(), [&](const Root& r) { return r.folder == path; });
             if (root) {
                 rootGone(path, work);
             } else if (forgetFolders(path)) {
@@ -430,8 +431,8 @@ bool Watch::next(Work& work) {
                 work.everything = true;
                 return true;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(quiet - Clock::now()) + std::chrono::milliseconds(1);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - Clock::now()) +
+                              std::chrono::milliseconds(1);
             timeout = timeout ? std::min(*timeout, left) : left;
         } else {
             for (const auto& [folder, names] : settled) plan(folder, names, work);
@@ -448,7 +449,8 @@ bool Watch::next(Work& work) {
         // it is due.
         for (const auto& key : touched) {
             const auto pending = pending_.find(key);
-            if (pending != pending_.end()) pending->second.look = platform::lookAt(platform::joinPath(key.first, key.second));
+            if (pending != pending_.end())
+                pending->second.look = platform::lookAt(platform::joinPath(key.first, key.second));
         }
         if (roots_.empty()) return false;
         if (!work.empty()) return true;
@@ -487,7 +489,8 @@ void Watch::check(const Work& work, const CheckOptions& options) {
         walkTree(paths, recursive_, true, walk);
         checks.finish();
         recorder_->close();
-        if (!walk.failedPath.empty()) say_("cannot read " + platform::quotedName(walk.failedPath) + ": " + walk.failure);
+        if (!walk.failedPath.empty())
+            say_("cannot read " + platform::quotedName(walk.failedPath) + ": " + walk.failure);
         return;
     }
     if (work.folders.empty()) return;

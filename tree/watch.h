@@ -149,9 +149,9 @@ public:
         std::vector<Verdict> verdicts;
     };
     struct FolderState {
-        bool whole = true;    // all its entries are looked at (not only models given as files)
-        bool counted = true;  // counted as a folder checked
-        std::set<std::string> given;          // models given as files, for a folder that is not whole
+        bool whole = true;                     // all its entries are looked at (not only models given as files)
+        bool counted = true;                   // counted as a folder checked
+        std::set<std::string> given;           // models given as files, for a folder that is not whole
         std::map<std::string, Entry> entries;  // by name
     };
 
@@ -170,8 +170,7 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
-    void take(const platform::FolderChange& change, std::set<std::pair<std::string, std::string>>& touched,
-              Work& work);
+    void take(const platform::FolderChange& change, std::set<std::pair<std::string, std::string>>& touched, Work& work);
     void folderCame(const std::string& path, Work& work);
     // Forgets the folders at `path` and below it.
     bool forgetFolders(const std::string& path);

@@ -196,11 +196,13 @@ bool FolderWatch::add(const std::string& path, bool recursive, std::string& fail
     root->owner = state_.get();
     root->path = path;
     root->recursive = recursive;
-    root->folder = CreateFileW(name.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    root->folder =
+        CreateFileW(name.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (root->folder == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        failure = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "no such folder" : systemReason(error);
+        failure =
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "no such folder" : systemReason(error);
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info;

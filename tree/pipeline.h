@@ -24,6 +24,8 @@ namespace tree {
 class Sink {
 public:
     virtual ~Sink() = default;
+    // The folder whose models and findings follow.
+    virtual void folder(const ModelFolder& folder) { (void)folder; }
     // A side file made for the model (--update), or one that could not be
     // made, and why; before the model's check is handed over.
     virtual void wrote(const ModelCheck& model, const ToolCheck& side) {

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     // frame's tags are read, each where it lies: reading a small model whole,
     // as the bounds tool gains by, would read mostly bytes never looked at.
     platform::FileSource model(0);
-    const sidefile::ToolOutput console{platform::printOut, platform::printErr, platform::wroteSideFile};
+    // A model's lines are held until it is done (platform::flushLines).
+    const sidefile::ToolOutput console{platform::holdOut, platform::holdErr, platform::wroteSideFile};
     for (const std::string& found : models) {
         // The model is closed before its tag file is written: on Windows a
         // tag file that is a link to the model can be replaced only then. A
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         }
         model.close();
         attachgen::carryOut(found, outcome, console);
+        platform::flushLines();
     }
 
     platform::waitForKey();

@@ -6,6 +6,14 @@
 //                                             tags (3.6 GB), sparse
 //   make_bench_corpus triangle FOLDER         triangle.md3: one triangle
 //                                             20,000,000 times (240 MB)
+//   make_bench_corpus heavy FOLDER [COUNT]    COUNT triangle-heavy models of one
+//                                             frame under long names (default
+//                                             200)
+//   make_bench_corpus growth FOLDER           the growth series: folders v1, v10,
+//                                             v100 of one-frame models of 256,
+//                                             2,560 and 25,600 vertices, and f1,
+//                                             f10, f100 of models of 2,560
+//                                             vertices over 1, 10 and 100 frames
 //   make_bench_corpus tree SOURCE FOLDER [COUNT]
 //                                             COUNT hard links (default
 //                                             100,000) to the models of
@@ -35,6 +43,13 @@
 // The last two are for the memory figures: the tags of every frame, of which
 // only the first frame's reach a bounds file, and a surface whose triangles
 // all share the same three edges, of which a preview draws one each.
+//
+// The triangle-heavy models are what a game's map objects, buildings and
+// weapons are: one frame, two to six surfaces of 400 to 3,000 vertices in
+// all with 2 to 3 triangles a vertex, a third of them with a tag or two,
+// named as a studio's asset pipeline names them (40 to 160 characters: a
+// path's parts joined by underscores). The growth series holds 20 models in
+// each folder, so that a folder's time is more than the start of a program.
 //
 // The tree is a studio's asset tree in shape, for sidecheck -r: FOLDER holds
 // groups of 100 folders, each folder 20 models, so 100,000 models lie in
@@ -401,6 +416,96 @@ int makeModels(const std::string& folder, int count) {
     return 0;
 }
 
+// A long name of the kind an asset pipeline gives, from `random`: a place,
+// a subject and qualifiers joined by underscores, `index` to keep it apart
+// from the others, 40 to 160 characters before ".md3".
+std::string longName(Random& random, int index) {
+    static const char* const kPlaces[] = {"models_mapobjects", "props_industrial_warehouse", "env_castle_interior",
+                                          "weapons2_heavy",    "vehicles_military_wheeled",  "architecture_gothic"};
+    static const char* const kSubjects[] = {"kubelwagen", "barrel_stack", "lantern_wall", "column_broken",
+                                            "archway",    "staircase",    "railgun",      "crane_arm"};
+    static const char* const kQualifiers[] = {"damaged", "snowy",   "lod0",      "lod1",        "variant_b",
+                                              "v2",      "hires",   "collision", "weathered",   "night",
+                                              "mirror",  "trimmed", "detail",    "exported_by", "final_final"};
+    std::string name = std::string(kPlaces[random.between(0, 5)]) + "_" + kSubjects[random.between(0, 7)];
+    const std::size_t length = static_cast<std::size_t>(random.between(40, 160));
+    while (name.size() + 5 < length) name += std::string("_") + kQualifiers[random.between(0, 14)];
+    char number[16];
+    std::snprintf(number, sizeof number, "_%04d", index);
+    name.resize(length - 5);
+    while (name.back() == '_') name.pop_back();
+    return name + number;
+}
+
+int makeHeavy(const std::string& folder, int count) {
+    if (count < 1) {
+        std::fprintf(stderr, "make_bench_corpus: COUNT must be at least 1\n");
+        return 2;
+    }
+    Random random(0x6865617679ull);
+    std::int64_t total = 0;
+    std::size_t nameBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        ModelPlan plan;
+        const int surfaces = random.between(2, 6);
+        const int verts = random.between(400, 3000);
+        const double trianglesPerVertex = 2.0 + random.between(0, 10) / 10.0;
+        addSurfaces(plan, random, "mesh", surfaces, verts, trianglesPerVertex);
+        if (random.between(0, 2) == 0) addTags(plan, random.between(1, 2));
+        const std::string name = longName(random, i) + ".md3";
+        if (!writeModel(folder + "/" + name, plan, random)) {
+            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s\n", folder.c_str(), name.c_str());
+            return 1;
+        }
+        total += modelBytes(plan);
+        nameBytes += name.size();
+    }
+    std::printf("%d triangle-heavy models of one frame, %.1f MB; names of %.0f characters on average\n", count,
+                static_cast<double>(total) / 1e6, static_cast<double>(nameBytes) / count);
+    return 0;
+}
+
+// 20 models of one surface of `verts` vertices over `frames` frames, two
+// triangles a vertex, in FOLDER/`part`.
+int makeGrowthPart(const std::string& folder, const std::string& part, int verts, int frames) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(fs::path(folder) / part, error);
+    Random random(0x67726F77ull + static_cast<std::uint64_t>(verts) * 131 + static_cast<std::uint64_t>(frames));
+    for (int i = 0; i < 20; ++i) {
+        ModelPlan plan;
+        plan.frames = frames;
+        SurfacePlan surface;
+        surface.name = "body";
+        surface.verts = verts;
+        surface.triangles = 2 * verts;
+        plan.surfaces.push_back(surface);
+        char name[32];
+        std::snprintf(name, sizeof name, "growth_%02d.md3", i);
+        if (error || !writeModel(folder + "/" + part + "/" + name, plan, random)) {
+            std::fprintf(stderr, "make_bench_corpus: cannot write %s/%s/%s\n", folder.c_str(), part.c_str(), name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int makeGrowth(const std::string& folder) {
+    const struct {
+        const char* part;
+        int verts;
+        int frames;
+    } parts[] = {{"v1", 256, 1},  {"v10", 2560, 1},  {"v100", 25600, 1},
+                 {"f1", 2560, 1}, {"f10", 2560, 10}, {"f100", 2560, 100}};
+    for (const auto& part : parts) {
+        if (int status = makeGrowthPart(folder, part.part, part.verts, part.frames); status != 0) return status;
+    }
+    std::printf(
+        "growth series: 20 models in each of v1, v10, v100 (256 to 25,600 vertices) and f1, f10, f100 "
+        "(2,560 vertices, 1 to 100 frames)\n");
+    return 0;
+}
+
 int makeLarge(const std::string& folder) {
     Random random(0x6C61726765ull);
     ModelPlan plan;
@@ -603,6 +708,8 @@ int makeTree(const std::string& source, const std::string& folder, long count) {
 int main(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[1] : "";
     if (what == "models" && argc <= 4) return makeModels(argv[2], argc == 4 ? std::atoi(argv[3]) : 1131);
+    if (what == "heavy" && argc <= 4) return makeHeavy(argv[2], argc == 4 ? std::atoi(argv[3]) : 200);
+    if (what == "growth" && argc == 3) return makeGrowth(argv[2]);
     if (what == "large" && argc == 3) return makeLarge(argv[2]);
     if (what == "tags" && argc == 3) return makeTags(argv[2]);
     if (what == "triangle" && argc == 3) return makeTriangle(argv[2]);
@@ -610,7 +717,7 @@ int main(int argc, char** argv) {
         return makeTree(argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 100000);
     }
     std::fprintf(stderr,
-                 "usage: make_bench_corpus models FOLDER [COUNT]\n       make_bench_corpus large|tags|triangle "
-                 "FOLDER\n       make_bench_corpus tree SOURCE FOLDER [COUNT]\n");
+                 "usage: make_bench_corpus models|heavy FOLDER [COUNT]\n       make_bench_corpus "
+                 "growth|large|tags|triangle FOLDER\n       make_bench_corpus tree SOURCE FOLDER [COUNT]\n");
     return 2;
 }

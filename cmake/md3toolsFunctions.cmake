@@ -27,6 +27,9 @@
 #     clean then removes them from there too.
 #   - OUTPUTS VAR sets VAR to the side files' paths, for steps that use
 #     them: the bounds files in the order of the models, then the tag files.
+#     The target of such a step also needs add_dependencies(IT TARGET):
+#     Makefiles otherwise copy the side files' steps into it, and a parallel
+#     make may run a model's step in both targets at once.
 #   - EXCLUDE_FROM_ALL leaves TARGET out of the default build.
 #   - COMMENT TEXT: what the build prints for each step, before the model's
 #     path (default "Side files of").

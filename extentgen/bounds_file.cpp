@@ -9,9 +9,9 @@
 namespace extentgen {
 namespace {
 
-// `prefix` and the vector's three coordinates, a space between them, made in
-// one piece: the trace has three such lines per surface and one per tag.
-std::string vectorLine(const char* prefix, const md3::Vector3& v) {
+// `line` made `prefix` and the vector's three coordinates, a space between
+// them: the trace has three such lines per surface and one per tag.
+void setVectorLine(std::string& line, const char* prefix, const md3::Vector3& v) {
     char text[16 + 3 * (md3::kFloatRoom + 1)];
     const std::size_t length = std::strlen(prefix);
     std::memcpy(text, prefix, length);
@@ -20,7 +20,12 @@ std::string vectorLine(const char* prefix, const md3::Vector3& v) {
     end = md3::putFloat(end, v.y);
     *end++ = ' ';
     end = md3::putFloat(end, v.z);
-    return std::string(text, end);
+    line.assign(text, end);
+}
+
+// `line` made `prefix` and the name in a name field.
+void setNameLine(std::string& line, const char* prefix, const char* field) {
+    line.assign(prefix).append(field, md3::boundedNameLength(field, md3::kNameSize, md3::kNameSize));
 }
 
 // The record of type Record at `at` of `bytes`, copied out whole.
@@ -65,19 +70,31 @@ void traceBoundsFile(const std::vector<unsigned char>& bytes, const std::functio
                               (bytes.size() - sizeof header) / sizeof(sidefile::ObjectBounds));
     const std::size_t tagsAt = sizeof header + objects * sizeof(sidefile::ObjectBounds);
     const std::size_t tags = (bytes.size() - tagsAt) / sizeof(md3::Md3Tag);
-    line("this->numOfObjects:" + std::to_string(header.numOfObjects));
+    // Each line is made in one string, kept from line to line: a line costs
+    // no allocation of its own.
+    std::string text;
+    text.reserve(128);
+    text.assign("this->numOfObjects:").append(std::to_string(header.numOfObjects));
+    line(text);
     for (std::size_t i = 0; i < objects; ++i) {
         const auto object = recordAt<sidefile::ObjectBounds>(bytes, sizeof header + i * sizeof(sidefile::ObjectBounds));
-        line("Name: " + md3::nameOf(object.name));
-        line(vectorLine("Mins: ", object.mins));
-        line(vectorLine("Maxs: ", object.maxs));
-        line("");
+        setNameLine(text, "Name: ", object.name);
+        line(text);
+        setVectorLine(text, "Mins: ", object.mins);
+        line(text);
+        setVectorLine(text, "Maxs: ", object.maxs);
+        line(text);
+        text.clear();
+        line(text);
     }
-    line("this->numOfTags:" + std::to_string(header.numOfTags));
+    text.assign("this->numOfTags:").append(std::to_string(header.numOfTags));
+    line(text);
     for (std::size_t i = 0; i < tags; ++i) {
         const auto tag = recordAt<md3::Md3Tag>(bytes, tagsAt + i * sizeof(md3::Md3Tag));
-        line("Name: " + md3::nameOf(tag.name));
-        line(vectorLine("Origin: ", tag.origin));
+        setNameLine(text, "Name: ", tag.name);
+        line(text);
+        setVectorLine(text, "Origin: ", tag.origin);
+        line(text);
     }
 }
 

@@ -37,8 +37,11 @@ sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& f
                                 md3::Model* loaded) {
     sidefile::Outcome outcome;
     md3::Model model;
+    // A model that is kept is kept for drawing; the bounds file alone needs
+    // neither the triangles nor the decoded vertices.
+    const md3::ModelParts parts = loaded != nullptr ? md3::ModelParts::Drawing : md3::ModelParts::Bounds;
     const md3::LoadFailure failure =
-        file.bytes == nullptr ? md3::LoadFailure::CannotOpen : loader.load(model, *file.bytes);
+        file.bytes == nullptr ? md3::LoadFailure::CannotOpen : loader.load(model, *file.bytes, parts);
     if (failure != md3::LoadFailure::None) {
         outcome.refusal = wordsFor(failure);
         outcome.reason = file.bytes == nullptr ? file.failure : loader.reason();

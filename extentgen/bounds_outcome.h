@@ -17,7 +17,8 @@ namespace extentgen {
 // the loader's words ("Invalid file format (Version not 15):NAME!"), or in
 // "Failed to load md3" for a file too short to hold a header, for which the
 // loader has none. When `loaded` is given, the loaded model is left there
-// (an empty model for one that did not load). Throws std::bad_alloc when the
+// with what drawing it takes (md3::ModelParts::Drawing), an empty model for
+// one that did not load; the verdict is the same either way. Throws std::bad_alloc when the
 // system has not the memory now for what the model holds.
 sidefile::Outcome boundsOutcome(const std::string& name, const md3::ModelFile& file, md3::Md3Loader& loader,
                                 md3::Model* loaded = nullptr);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     // model.
     platform::FileSource model;
     md3::Md3Loader loader;
-    const sidefile::ToolOutput console{platform::printOut, platform::printErr, platform::wroteSideFile};
+    // A model's lines are held until it is done (platform::flushLines).
+    const sidefile::ToolOutput console{platform::holdOut, platform::holdErr, platform::wroteSideFile};
     for (const std::string& found : models) {
         // The model is closed before its bounds file is written. Nothing is
         // printed before its outcome is whole, so a model whose outcome this
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         }
         model.close();
         extentgen::carryOut(found, outcome, console);
+        platform::flushLines();
     }
     return 0;
 }

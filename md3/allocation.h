@@ -20,17 +20,25 @@
 
 namespace md3 {
 
+// True when `count` records of T can be had at all: their size in bytes fits
+// one array of this program (bytesInMemory) and a vector of T. Whether the
+// system has the memory now is another matter (std::bad_alloc).
+template <typename T>
+bool canHold(std::int64_t count) {
+    std::size_t bytes = 0;
+    return count <= 0 ||
+           (bytesInMemory(count, sizeof(T), bytes) && static_cast<std::uint64_t>(count) <= std::vector<T>().max_size());
+}
+
 // Makes `array` hold exactly `count` zero-filled records. False, with `array`
-// empty, when that many records can never be had: their size in bytes must
-// fit one array of this program (bytesInMemory), so on true the array's size
-// in bytes, `count` × sizeof(T), is a size_t that did not wrap. Throws
-// std::bad_alloc when the system has not the memory now.
+// empty, when that many records can never be had (canHold): so on true the
+// array's size in bytes, `count` × sizeof(T), is a size_t that did not wrap.
+// Throws std::bad_alloc when the system has not the memory now.
 template <typename T>
 bool tryResize(std::vector<T>& array, std::int64_t count) {
     std::vector<T>().swap(array);
     if (count <= 0) return true;
-    std::size_t bytes = 0;
-    if (!bytesInMemory(count, sizeof(T), bytes) || static_cast<std::uint64_t>(count) > array.max_size()) return false;
+    if (!canHold<T>(count)) return false;
     try {
         array.resize(static_cast<std::size_t>(count));
     } catch (const std::length_error&) {

@@ -8,36 +8,51 @@
 #include "md3/allocation.h"
 #include "md3/identification.h"
 #include "md3/sizes.h"
+#include "md3/vertex_box.h"
 #include "md3/vertex_decoding.h"
 
 namespace md3 {
 
 namespace {
 
-// The box over `count` vertex records, which always holds the origin. Each
-// coordinate decodes to its int16 times 1/64, exactly and in the same order,
-// so the box is taken over the stored integers and decoded once: the same
-// floats as a box widened vertex by vertex (a 0 decodes to +0, as the
-// origin's coordinates are), in a loop without a branch per coordinate.
-void boxOf(const Md3Vertex* vertices, std::size_t count, Vector3& mins, Vector3& maxs) {
-    int low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < count; ++i) {
-        const int p[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = p[axis] < low[axis] ? p[axis] : low[axis];
-            high[axis] = p[axis] > high[axis] ? p[axis] : high[axis];
-        }
+// Each vertex record as four int16 lanes: x, y, z and the two bytes that are
+// not read.
+constexpr std::size_t kLanesPerVertex = sizeof(Md3Vertex) / sizeof(std::int16_t);
+static_assert(2 * kLanesPerVertex == kBoxLanes, "two vertex records make the lanes of a box");
+
+// The box over `count` vertex records held as lanes, which always holds the
+// origin. Each coordinate decodes to its int16 times 1/64, exactly and in the
+// same order, so the box is taken over the stored integers (widenBox) and
+// decoded once: the same floats as a box widened vertex by vertex (a 0
+// decodes to +0, as the origin's coordinates are). The unused lanes are never
+// looked at.
+void boxOf(const std::int16_t* lanes, std::size_t count, Vector3& mins, Vector3& maxs) {
+    std::int16_t low[kBoxLanes] = {}, high[kBoxLanes] = {};
+    widenBox(lanes, count / 2, low, high);
+    // The last record of an odd count, in the first four lanes.
+    for (std::size_t k = 0; k < kLanesPerVertex && count % 2 != 0; ++k) {
+        const std::int16_t lane = lanes[count / 2 * kBoxLanes + k];
+        low[k] = lane < low[k] ? lane : low[k];
+        high[k] = lane > high[k] ? lane : high[k];
     }
-    const auto decode = [](int stored) { return decodeCoordinate(static_cast<std::int16_t>(stored)); };
-    mins = Vector3(decode(low[0]), decode(low[1]), decode(low[2]));
-    maxs = Vector3(decode(high[0]), decode(high[1]), decode(high[2]));
+    const auto lowest = [&low](std::size_t axis) {
+        const std::int16_t other = low[axis + kLanesPerVertex];
+        return decodeCoordinate(low[axis] < other ? low[axis] : other);
+    };
+    const auto highest = [&high](std::size_t axis) {
+        const std::int16_t other = high[axis + kLanesPerVertex];
+        return decodeCoordinate(high[axis] > other ? high[axis] : other);
+    };
+    mins = Vector3(lowest(0), lowest(1), lowest(2));
+    maxs = Vector3(highest(0), highest(1), highest(2));
 }
 
 }  // namespace
 
-LoadFailure Md3Loader::load(Model& model, ByteSource& source) {
+LoadFailure Md3Loader::load(Model& model, ByteSource& source, ModelParts parts) {
     reason_.clear();
     source_ = &source;
+    parts_ = parts;
     header_ = Md3Header();
     LoadFailure failure = LoadFailure::None;
     if (!source.readAt(0, &header_, sizeof header_)) {
@@ -176,32 +191,47 @@ LoadFailure Md3Loader::readSurface(Model& model, std::int64_t& at) {
     }
     if (f == LoadFailure::None) f = claimBlock(verticesAt, vertexRecords, kVertexSize, "a surface's vertices");
 
+    if (f != LoadFailure::None) return f;
+
     ModelObject object;
     std::memcpy(object.name, meshHeader.name, boundedNameLength(meshHeader.name, kNameSize, kNameSize - 1));
     object.numOfVertices = meshHeader.numOfVerts;
     object.numOfTriangles = meshHeader.numOfTriangles;
+    const bool drawing = parts_ == ModelParts::Drawing;
+    // The triangles are only read for a drawing. Their block is checked all
+    // the same (above), and so is whether this program could hold them, so
+    // that a model gets one verdict whatever is read of it.
+    if (drawing) {
+        f = readRecords(object.triangles, trianglesAt, triangleCount, "a surface's triangles");
+        if (f != LoadFailure::None) return f;
+    } else if (!canHold<Md3Triangle>(triangleCount)) {
+        return fail(LoadFailure::OutOfMemory, "a surface's triangles", "are more than this program can hold");
+    }
     // The first frame's records are read into the loader's buffer, kept from
-    // surface to surface and model to model (see firstFrame_).
-    std::vector<Md3Vertex>& firstFrame = firstFrame_;
-    // A surface without frames has no vertex positions at all.
+    // surface to surface and model to model (see firstFrame_). A surface
+    // without frames has no vertex positions at all. At most numOfVerts, so
+    // a size_t on every system; its bytes are counted only once the buffer
+    // holds that many records.
     const std::int64_t firstFrameRecords = vertexRecords > 0 ? verts : 0;
-    if (f == LoadFailure::None) f = readRecords(object.triangles, trianglesAt, triangleCount, "a surface's triangles");
-    if (f != LoadFailure::None) return f;
-    // At most numOfVerts, so a size_t on every system; its bytes are counted
-    // only once the buffer holds that many records.
     const auto count = static_cast<std::size_t>(firstFrameRecords);
-    if (firstFrame.size() < count && !tryResize(firstFrame, firstFrameRecords)) {
+    const auto lanes = static_cast<std::int64_t>(kLanesPerVertex) * firstFrameRecords;
+    if (firstFrame_.size() < count * kLanesPerVertex && !tryResize(firstFrame_, lanes)) {
         return fail(LoadFailure::OutOfMemory, "a surface's vertices", "are more than this program can hold");
     }
-    if (count > 0 && !source_->readAt(verticesAt, firstFrame.data(), count * sizeof(Md3Vertex))) {
+    if (count > 0 && !source_->readAt(verticesAt, firstFrame_.data(), count * sizeof(Md3Vertex))) {
         return fail(LoadFailure::Corrupt, "a surface's vertices", "cannot be read");
     }
-    if (!tryResize(object.vertices, firstFrameRecords)) {
+    // Decoded only for a drawing, and otherwise only checked, as the
+    // triangles are.
+    if (drawing ? !tryResize(object.vertices, firstFrameRecords) : !canHold<Vector3>(firstFrameRecords)) {
         return fail(LoadFailure::OutOfMemory, "a surface", "is more than this program can hold");
     }
-
-    for (std::size_t i = 0; i < count; ++i) object.vertices[i] = decodeVertex(firstFrame[i]);
-    boxOf(firstFrame.data(), count, object.mins, object.maxs);
+    for (std::size_t i = 0; drawing && i < count; ++i) {
+        const std::int16_t* vertex = firstFrame_.data() + i * kLanesPerVertex;
+        object.vertices[i] =
+            Vector3(decodeCoordinate(vertex[0]), decodeCoordinate(vertex[1]), decodeCoordinate(vertex[2]));
+    }
+    boxOf(firstFrame_.data(), count, object.mins, object.maxs);
     model.objects.push_back(std::move(object));
     at = start + meshHeader.ofsEnd;
     return LoadFailure::None;

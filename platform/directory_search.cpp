@@ -1,10 +1,17 @@
 #include "platform/directory_search.h"
 
-#include "platform/pattern.h"
-
 namespace platform {
 
-bool isModelName(const std::string& name) { return matchesPattern(name, "*.md3"); }
+// matchesPattern(name, "*.md3") in one look at the last four bytes: the '*'
+// takes whole characters, and no character of several bytes holds a '.', so
+// the run it takes always ends where ".md3" begins.
+bool isModelName(const std::string& name) {
+    const std::size_t size = name.size();
+    if (size < 4) return false;
+    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    return name[size - 4] == '.' && lower(name[size - 3]) == 'm' && lower(name[size - 2]) == 'd' &&
+           name[size - 1] == '3';
+}
 
 bool findModels(const std::string& path, std::vector<std::string>& models) {
     models.clear();

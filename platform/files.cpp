@@ -24,11 +24,13 @@ constexpr std::size_t kOutputChunk = 1 << 16;
 // the limits of ssize_t and of the 32-bit counts of Windows.
 constexpr std::size_t kMaxTransfer = 1 << 30;
 
+// Whether `c` separates the folders of a path: '/', and on Windows '\\'.
 #ifdef _WIN32
-constexpr const char* kFolderSeparators = "/\\";
+constexpr bool kBackslashSeparates = true;
 #else
-constexpr const char* kFolderSeparators = "/";
+constexpr bool kBackslashSeparates = false;
 #endif
+bool separates(char c) { return c == '/' || (kBackslashSeparates && c == '\\'); }
 
 // The longest part of a side file's name that its temporary name keeps: with
 // the dot before it and the process number (20 digits at most), the random
@@ -164,30 +166,47 @@ bool OutputFile::flush() {
 }
 
 std::string temporaryNameFor(const std::string& path, unsigned long processId, std::uint32_t unique) {
-    const std::size_t slash = path.find_last_of(kFolderSeparators);
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    // One pass back from the end of the path to the start of its last part
+    // finds that part's last dot on the way.
+    std::size_t start = path.size(), dot = std::string::npos;
+    while (start > 0 && !separates(path[start - 1])) {
+        --start;
+        if (dot == std::string::npos && path[start] == '.') dot = start;
+    }
     // A long name keeps its extension, so that the temporary name still says
     // what it was written for (tree::isLeftover reads it), and the part
     // before it is cut between two characters, so that the temporary name is
     // a name wherever names are characters.
     std::size_t base = path.size() - start, extension = 0;
     if (base > kMaxTemporaryBase) {
-        const std::size_t dot = path.find_last_of('.');
         if (dot != std::string::npos && dot > start && path.size() - dot <= kMaxKeptExtension) {
             extension = path.size() - dot;
         }
         base = wholeCharactersWithin(path, start, kMaxTemporaryBase - extension);
     }
-    // Made in one buffer, as every side file written needs one.
-    std::string name;
-    name.reserve(start + base + extension + 32);
-    name.append(path, 0, start).append(1, '.').append(path, start, base);
-    name.append(path, path.size() - extension, extension).append(1, '.');
+    // Made in one buffer of its final length, as every side file written
+    // needs one.
     char digits[24];
-    name.append(digits, std::to_chars(digits, digits + sizeof digits, processId).ptr).append(1, '.');
+    const std::size_t digitCount =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, processId).ptr - digits);
+    constexpr std::size_t kHexDigits = 8;
+    std::string name(start + 1 + base + extension + 1 + digitCount + 1 + kHexDigits + 4, '.');
+    char* out = &name[0];
+    const auto put = [&out](const char* from, std::size_t length) {
+        std::memcpy(out, from, length);
+        out += length;
+    };
+    put(path.data(), start);
+    ++out;  // '.'
+    put(path.data() + start, base);
+    put(path.data() + path.size() - extension, extension);
+    ++out;  // '.'
+    put(digits, digitCount);
+    ++out;  // '.'
     static const char kHex[] = "0123456789abcdef";
-    for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
-    return name.append(".tmp");
+    for (int shift = 28; shift >= 0; shift -= 4) *out++ = kHex[(unique >> shift) & 0xF];
+    put(".tmp", 4);
+    return name;
 }
 
 std::string OutputFile::nextTemporaryName() const { return temporaryNameFor(path_, processId(), uniqueBits()); }

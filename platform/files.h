@@ -17,6 +17,17 @@ bool isNameable(const std::string& path);
 // The longest path, in bytes, that the system takes (its NUL aside).
 std::size_t longestPath();
 
+// What stands at a path, as a writer of a file there would meet it: the
+// entry itself, not what a link points at.
+enum class PathKind {
+    Nothing,      // no entry of that name
+    File,         // a regular file
+    Link,         // a link, whatever it points at
+    Folder,       // a folder
+    Device,       // a FIFO, a device (NUL, CON on Windows) or another entry that is not a file
+    NameTooLong,  // a name longer than the system allows
+    Unknown,      // the entry cannot be looked at
+};
 // A model file opened for reading. Only regular files open: a directory, a
 // FIFO or a device counts as a file that cannot be opened, and opening never
 // blocks. The size is taken once, at open.
@@ -177,6 +188,9 @@ private:
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
+    // Gives the temporary file at `fd` what keptMode_ and keptGroup_ hold.
+    void keepModeAndGroup(int fd) const;
+
     int fd_ = -1;
     // The permission bits and group of the side file being replaced, when
     // there is one (keptMode_ is -1 when not).
@@ -190,18 +204,22 @@ private:
     std::string failure_;
 };
 
-// What stands at a path, as a writer of a file there would meet it: the
-// entry itself, not what a link points at.
-enum class PathKind {
-    Nothing,      // no entry of that name
-    File,         // a regular file
-    Link,         // a link, whatever it points at
-    Folder,       // a folder
-    Device,       // a FIFO, a device (NUL, CON on Windows) or another entry that is not a file
-    NameTooLong,  // a name longer than the system allows
-    Unknown,      // the entry cannot be looked at
-};
 PathKind pathKind(const std::string& path);
+
+// What stands at a side file's name against the bytes it should hold.
+struct SideFileContent {
+    PathKind kind = PathKind::Nothing;  // the entry itself: a link is Link, whatever it leads to
+    bool readable = false;              // a file, or a link to one, that opens for reading
+    bool holds = false;                 // readable, and holds exactly the bytes asked, no more
+    std::string failure;                // for a File that is not readable: why, in plain words
+};
+// What pathKind of `path`, an open of it (InputFile) and a comparison of its
+// bytes with `bytes` tell, in as few calls to the system as tell it. On POSIX
+// that is an open of the entry itself, a link not followed, and one read of
+// one byte more than `bytes` at its start, which only a file (a seekable one)
+// answers with exactly `bytes` and its end; only where it does not is what was
+// opened looked at. Never blocks, and never reads more than that.
+SideFileContent readSideFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // What tells one file (or folder) from every other while it exists: its
 // device and inode, or on Windows its volume's serial number and its file

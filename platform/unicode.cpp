@@ -61,13 +61,19 @@ std::size_t characterLength(const std::string& text, std::size_t at) {
 }
 
 std::size_t wholeCharactersWithin(const std::string& text, std::size_t start, std::size_t limit) {
-    std::size_t taken = 0;
-    while (start + taken < text.size()) {
-        const std::size_t length = characterLength(text, start + taken);
-        if (taken + length > limit) break;
-        taken += length;
+    if (start >= text.size()) return 0;
+    if (text.size() - start <= limit) return text.size() - start;
+    // Only a character of several bytes can cross the cut, and it starts at
+    // most three bytes before it: the nearest byte there that is not a
+    // continuation byte starts it if anything does, and nothing before that
+    // byte reaches past it.
+    const std::size_t cut = start + limit;
+    for (std::size_t at = cut; at > start && cut - at < 3;) {
+        --at;
+        if (isContinuation(static_cast<unsigned char>(text[at]))) continue;
+        return characterLength(text, at) > cut - at ? at - start : limit;
     }
-    return taken;
+    return limit;
 }
 
 std::string utf8FromUtf16(const std::u16string& units) {

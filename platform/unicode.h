@@ -33,7 +33,9 @@ inline bool isSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xD
 bool decodeCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length);
 
 // The number of bytes from `text[start]` on, at most `limit`, that hold whole
-// characters only: a part of `text` that long never ends inside one.
+// characters only (each as long as characterLength says, read from
+// `text[start]` on): a part of `text` that long never ends inside one. Looks
+// at no more than the few bytes before the cut.
 std::size_t wholeCharactersWithin(const std::string& text, std::size_t start, std::size_t limit);
 
 // A name's 16-bit units as UTF-8. Every sequence converts; an unpaired

@@ -25,6 +25,7 @@
 #include "tree/pipeline.h"
 #include "tree/progress.h"
 #include "tree/tree_walk.h"
+#include "tree/watch.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ constexpr std::size_t kReadAheadMost = 4096;
 const char* const kUsage =
     "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]";
 const char* const kStepUsage = "       sidecheck --update [--stamp] [-q] [--bounds-file FILE] [--tag-file FILE] MODEL";
+const char* const kWatchUsage =
+    "       sidecheck --watch [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
 
 // The options: the one table that reads them and prints them in --help.
 const std::vector<tree::Option> kOptions = {
@@ -61,6 +64,11 @@ const std::vector<tree::Option> kOptions = {
      "nothing is printed when all is well (problems and failures still are; the JSON report leaves out its ok "
      "objects alone and keeps its summary)"},
     {0, "json", nullptr, nullptr, "the report in JSON Lines, one object a line (below)"},
+    {0, "watch", nullptr, nullptr,
+     "after the check, go on: follow the models and side files of each PATH as they change (the system's "
+     "reports, no polling), and check again (and make, with --update) what changed once it has stopped "
+     "changing, printing its lines as they come, until Ctrl+C or SIGTERM; then print the summary of the last "
+     "state, whose exit status it gives. Not with --shard, --bounds-file, --tag-file or --stamp"},
     {0, "bounds-file", "FILE", "a file name",
      "for one MODEL given as a file: its bounds file is FILE, not the one beside it (--update makes the "
      "folders that lead to FILE). FILE may not be a model (*.md3)"},
@@ -76,6 +84,7 @@ const std::vector<tree::Option> kOptions = {
 const char* const kAbout[] = {
     kUsage,
     kStepUsage,
+    kWatchUsage,
     "",
     "Checks that the side files beside the MD3 models of each PATH (default: the",
     "current folder) are what extentgen and attachgen would write there now. The",
@@ -90,6 +99,11 @@ const char* const kAbout[] = {
     "The second form is a build's step for one model (md3tools_add_side_files):",
     "it makes the model's side files where it is told, prints nothing when all",
     "is well, and leaves them no older than the model.",
+    "",
+    "The third form follows the models as an artist saves them: after the check",
+    "it watches each PATH and checks again (and makes) what changed once it has",
+    "stopped changing, so that a model being written is never read, until Ctrl+C",
+    "or SIGTERM ends it with the summary of the last state.",
     "",
     "Options may be bundled (-rq) and their values given as -j 2, -j2, --jobs 2",
     "or --jobs=2; after -- every word is a PATH.",
@@ -196,6 +210,10 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     options.boundsFile = line.value("bounds-file");
     options.tagFile = line.value("tag-file");
     const bool placed = !options.boundsFile.empty() || !options.tagFile.empty();
+    const bool watching = line.has("watch");
+    if (watching && (placed || options.stamp || line.has("shard"))) {
+        return usageError(report, "--watch goes with none of --bounds-file, --tag-file, --stamp and --shard");
+    }
     if (placed) {
         // The side files of one model, where the step says: a folder, a list
         // or a shard has more.
@@ -246,6 +264,18 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     // summary.
     options.threads = jobs;
     options.ahead.models = std::min<std::size_t>(kReadAheadPerJob * jobs, kReadAheadMost);
+    // --watch: the paths are watched before the check, so that no change
+    // after it goes unseen, and the check reports through the watch, which
+    // keeps what it finds.
+    std::unique_ptr<tree::Watch> watch;
+    tree::Sink* sink = &report;
+    if (watching && !(listed && paths.empty())) {
+        watch = std::make_unique<tree::Watch>(
+            paths, recursive, [](const std::string& text) { platform::printErr("sidecheck: " + text); });
+        std::string failure;
+        if (!watch->start(failure)) return report.failure({failure, false, "", ""});
+        sink = &watch->recording(report);
+    }
     tree::Walk found;
     tree::Tally tally;
     {
@@ -257,7 +287,7 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
             ~Shown() { report.showProgress(nullptr); }
         } shown{report};
         report.showProgress(&progress);
-        tree::FolderChecks checks(options, report);
+        tree::FolderChecks checks(options, *sink);
         // A shard checks its own folders; the walk lists them all, to find
         // the folders below and to tell whether the tree holds any model.
         found.onFolder = [&checks, &shard](tree::ModelFolder& folder) {
@@ -271,8 +301,24 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     }
     const std::string problem = tree::walkProblem(found, paths, recursive);
     if (!found.failedPath.empty()) return report.failure({problem, true, found.failedPath, found.failure});
-    if (!listed && !problem.empty()) return report.failure({problem, false, "", ""});
-    return report.summary(tally);
+    if (!listed && !problem.empty()) {
+        // A folder that has no model yet is one an artist may be about to
+        // export into: the watch waits for its models.
+        if (!watch) return report.failure({problem, false, "", ""});
+        platform::printErr("sidecheck: " + problem + "; watching for models to come");
+    }
+    const int status = report.summary(tally);
+    if (!watch) return status;
+    // Each change that settles is checked again, its lines printed as they
+    // come, until a stop is asked; the end says what a check of the last
+    // state would.
+    try {
+        tree::Work work;
+        while (watch->next(work)) watch->check(work, options);
+    } catch (const tree::Stopped&) {
+    }
+    if (watch->nothingLeft()) return report.failure({"nothing left to watch: every path given is gone", false, "", ""});
+    return report.summary(watch->tally());
 }
 
 }  // namespace
@@ -280,7 +326,8 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
-    const sidecheck::Lines console{platform::printOut, platform::printErr};
+    // A folder's lines are held until its findings are all out.
+    const sidecheck::Lines console{platform::holdOut, platform::holdErr, platform::flushLines};
     std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(asksForJson(arguments), false, console);
     // Whatever fails on the way (no memory left, a thread the system
     // refuses) ends the run with a line that says so and exit status 2: no
@@ -301,6 +348,8 @@ int main(int argc, char** argv) {
         }
         report = sidecheck::makeReport(line.has("json"), line.has("quiet"), console);
         return check(line, *report);
+    } catch (const tree::Stopped&) {
+        return report->failure({"stopped before the first check was done", false, "", ""});
     } catch (const tree::CheckFailed& failed) {
         return report->failure({"cannot check " + platform::quotedName(failed.path) + ": " + failed.reason, true,
                                 failed.path, failed.reason});

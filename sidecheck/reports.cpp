@@ -100,9 +100,16 @@ void Report::finding(const tree::Finding& finding) {
     out(findingText(finding));
 }
 
+void Report::folderEnd(const tree::ModelFolder&) { flushLines(); }
+
+void Report::flushLines() {
+    if (lines_.flush) lines_.flush();
+}
+
 int Report::summary(const tree::Tally& tally) {
     const int status = tally.problemCount() == 0 ? kCurrent : kProblems;
     if (status != kCurrent || !silentWhenAllWell()) out(summaryText(tally, status));
+    flushLines();
     return status;
 }
 
@@ -111,6 +118,7 @@ int Report::failure(const Failure& failure) {
     lines_.err("sidecheck: " + failure.message);
     const std::string text = failureText(failure);
     if (!text.empty()) lines_.out(text);
+    flushLines();
     return kCannotCheck;
 }
 

@@ -23,10 +23,12 @@ constexpr int kCannotCheck = 2;
 constexpr std::size_t kJsonSchema = 1;
 
 // Where a report's lines go: standard output and standard error, or a
-// test's strings.
+// test's strings; and, where they are held, what hands them over (once a
+// folder's findings are out, and at the end of the report).
 struct Lines {
     std::function<void(const std::string& line)> out;
     std::function<void(const std::string& line)> err;
+    std::function<void()> flush;
 };
 
 // Why a run cannot go on: a line for people, and for machines the path it is
@@ -53,6 +55,7 @@ public:
     void notWritten(const tree::ModelCheck& model, const tree::ToolCheck& side, const std::string& why) override;
     void model(const tree::ModelCheck& check) override;
     void finding(const tree::Finding& finding) override;
+    void folderEnd(const tree::ModelFolder& folder) override;
 
     // The summary of the check, and the exit status it gives.
     int summary(const tree::Tally& tally);
@@ -74,6 +77,9 @@ protected:
     virtual bool silentWhenAllWell() const { return quiet_; }
 
 private:
+    // Hands the lines held so far to the console.
+    void flushLines();
+
     Lines lines_;
     bool quiet_;
     tree::Progress* progress_ = nullptr;

@@ -3,7 +3,10 @@
 // rather look than read numbers. The models are found as sidecheck finds
 // them and worked out by the tools' own code; each is read once, and the
 // page is the only file written, replaced whole as a side file is. One
-// thread reads the models while another draws those read before.
+// thread reads the models while another draws those read before. With
+// --watch it goes on: it follows the models as they are saved and makes the
+// page again whenever they have changed, a page that a browser loads again
+// by itself.
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -23,6 +26,7 @@
 #include "tree/pipeline.h"
 #include "tree/progress.h"
 #include "tree/tree_walk.h"
+#include "tree/watch.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ constexpr int kWritten = 0;
 constexpr int kCannotWrite = 2;
 
 const char* const kDefaultPage = "preview.html";
-const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--files-from LIST [-0]] [PATH...]";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--watch] [--files-from LIST [-0]] [PATH...]";
 
 // The options: the one table that reads them and prints them in --help.
 const std::vector<tree::Option> kOptions = {
@@ -47,6 +51,11 @@ const std::vector<tree::Option> kOptions = {
      "--files-from reads them: any file that can be read, to its end; a line that holds a NUL byte, or is longer "
      "than any path, ends the run"},
     {'0', "null", nullptr, nullptr, "the paths of LIST each end in a NUL byte, not a line end"},
+    {0, "watch", nullptr, nullptr,
+     "after writing the page, go on: follow the models and side files of each PATH as they change (the "
+     "system's reports, no polling) and, once a change has stopped changing, write the page again whole, until "
+     "Ctrl+C or SIGTERM. A page written so loads itself again every second in the browser that shows it, at "
+     "the place scrolled to (see below). Not with -o -"},
     {'h', "help", nullptr, nullptr, "show this text"},
     {0, "version", nullptr, nullptr, "show the version"},
 };
@@ -90,10 +99,24 @@ const char* const kAfterOptions[] = {
     "While it works on a terminal, a line on standard error shows how far it has",
     "come.",
     "",
+    "With --watch, the page is written again whole after each change, once it",
+    "has stopped changing (a model still being written is waited for), and the",
+    "wrote line comes for each page written. A page that cannot be made again",
+    "(its last model deleted, say) is said on standard error, the page before it",
+    "is left, and the watch goes on. Ctrl+C or SIGTERM ends it at once, the last",
+    "page whole and no temporary file left.",
+    "A page written so loads itself again every second in a browser that shows",
+    "the file (no server, no script), from its own file name, and the browser",
+    "keeps the place scrolled to, as on a reload. An #anchor in the address (a",
+    "card followed) is dropped by the first reload, its place kept: with the",
+    "anchor kept, a browser would only jump back to it every second and never",
+    "show a change.",
+    "",
     "Exit status:",
-    "  0  the page is written",
+    "  0  the page is written (--watch: the last page was written)",
     "  2  a folder cannot be read, the arguments are wrong, no model was found, or",
-    "     the page cannot be written",
+    "     the page cannot be written (--watch: the first page or the last one",
+    "     could not be made, or every PATH is gone)",
 };
 
 int fail(const std::string& message) {
@@ -233,8 +256,111 @@ private:
     tree::Progress& progress_;
 };
 
-// Writes the page. `doing` says, for the line that reports an exception,
-// what sideview was doing when it came ("cannot write preview.html").
+// What every page of a run shows, and where it goes.
+struct PageJob {
+    std::vector<std::string> paths;  // to walk
+    std::vector<std::string> given;  // as the heading names them
+    bool recursive = false;
+    std::string page;  // "-": standard output
+    // With --watch, the page's own file name, from which a browser loads it
+    // again; empty for a page that stays as it is.
+    std::string reloadFrom;
+};
+
+// Writes the page once, from a walk of its paths as they are now: kWritten,
+// or kCannotWrite after a line that says why. With `watch`, the check
+// reports through the watch, so that the watch knows what the page shows;
+// tree::Stopped comes out when a stop is asked, the page's temporary file
+// discarded and the earlier page left as it was. `doing` says, for the line
+// that reports an exception, what sideview was doing when it came ("cannot
+// write preview.html").
+int writePage(const PageJob& job, tree::Watch* watch, std::string& doing) {
+    PageOutput out(job.page);
+    const std::string shownPage = platform::quotedName(job.page);
+    const std::string cannotWrite =
+        out.toStandardOutput() ? "cannot write the page to standard output" : "cannot write " + shownPage;
+
+    doing = "cannot find the models";
+    // The whole walk first: the page's heading counts the models and folders
+    // before their sections.
+    tree::Walk found = tree::walkTree(job.paths, job.recursive, true);
+    const std::string problem = tree::walkProblem(found, job.paths, job.recursive);
+    if (!problem.empty()) return fail(problem);
+    const std::size_t models = tree::modelCount(found);
+    // Nor is the page written over a model it shows, by any of its names.
+    if (!out.toStandardOutput()) {
+        const std::string notAsPage = whyNotAsPage(job.page, found);
+        if (!notAsPage.empty()) return fail("will not write the page as " + shownPage + ": " + notAsPage);
+    }
+
+    doing = cannotWrite;
+    if (!out.open()) return fail(cannotWrite + ": " + out.failure());
+    tree::Progress progress("sideview: read", models);
+    sideview::Page html;
+    out.write(html.begin(job.given, job.recursive, found.folders.size(), models, job.reloadFrom));
+    // The models are read ahead on the pool's threads while this one draws
+    // them, in order.
+    tree::CheckOptions options;
+    options.threads = std::max(2u, std::thread::hardware_concurrency());
+    options.ahead = kReadAhead;
+    options.keepModels = true;
+    options.keepSideFiles = true;
+    PageSink sink(html, out, progress);
+    {
+        tree::FolderChecks checks(options, watch != nullptr ? watch->recording(sink) : sink);
+        for (tree::ModelFolder& folder : found.folders) checks.add(folder);
+        checks.finish();
+    }
+    const std::vector<tree::Finding>& findings = sink.findings;
+    out.write(html.end(findings));
+    if (!out.close()) return fail(cannotWrite + ": " + out.failure());
+    // On standard output the page is all there is.
+    if (!out.toStandardOutput()) {
+        platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
+                           (html.models() == 1 ? " model" : " models"));
+    }
+    return kWritten;
+}
+
+// The last name of `path`: what follows its last folder separator.
+std::string lastName(const std::string& path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
+    return path.substr(cut);
+}
+
+// --watch: the page once, then again after every change that has settled,
+// until a stop is asked. The paths are watched before the first page, so
+// that no change after its walk goes unseen.
+int watchAndWrite(const PageJob& job, std::string& doing) {
+    tree::Watch watch(job.paths, job.recursive,
+                      [](const std::string& text) { platform::printErr("sideview: " + text); });
+    std::string failure;
+    if (!watch.start(failure)) return fail(failure);
+    int status = kCannotWrite;
+    try {
+        // A first page that cannot be made ends the run, as without --watch:
+        // a path or an argument is wrong.
+        status = writePage(job, &watch, doing);
+        if (status != kWritten) return status;
+        // Every page is made whole from a fresh walk: the page is for the
+        // eye, and one made again is the same as the page of a run then. A
+        // page that cannot be made (its last model deleted, say) has said
+        // why; the earlier page stays, and the next change is waited for.
+        tree::Work work;
+        while (watch.next(work)) status = writePage(job, &watch, doing);
+    } catch (const tree::Stopped&) {
+        // The page being made is dropped, its temporary file with it: the
+        // last page written stays whole.
+        if (status != kWritten) return fail("stopped before the page was written");
+        return status;
+    }
+    if (watch.nothingLeft()) return fail("nothing left to watch: every path given is gone");
+    return status;
+}
+
+// Writes the page (with --watch, again and again). `doing` says, for the
+// line that reports an exception, what sideview was doing when it came.
 int run(int argc, char** argv, std::string& doing) {
     tree::CommandLine line;
     std::string error;
@@ -251,72 +377,40 @@ int run(int argc, char** argv, std::string& doing) {
         platform::printVersion("sideview");
         return kWritten;
     }
-    std::vector<std::string> paths = line.paths;
-    const bool recursive = line.has("recursive");
+    PageJob job;
+    job.paths = line.paths;
+    job.recursive = line.has("recursive");
     const bool listed = line.has("files-from");
     if (line.has("null") && !listed) return usageError("-0 goes with --files-from");
+    job.page = line.value("output");
+    if (job.page.empty()) job.page = kDefaultPage;
+    const bool watching = line.has("watch");
+    // A page on standard output cannot be replaced.
+    if (watching && job.page == "-") return usageError("--watch writes the page to a file, not to standard output");
     // The heading names what was given: the paths, and a list by its name.
-    std::vector<std::string> given = paths;
+    job.given = job.paths;
     if (listed) {
         const std::string from = line.value("files-from");
-        given.push_back(from);
-        if (!tree::addListedPaths(from, line.has("null"), paths, error)) return fail(error);
+        job.given.push_back(from);
+        if (!tree::addListedPaths(from, line.has("null"), job.paths, error)) return fail(error);
         // An empty list names no folder: not the current one.
-        if (paths.empty()) return fail("no model (*.md3) found: the list " + platform::quotedName(from) + " is empty");
+        if (job.paths.empty()) {
+            return fail("no model (*.md3) found: the list " + platform::quotedName(from) + " is empty");
+        }
     }
-    std::string page = line.value("output");
-    if (page.empty()) page = kDefaultPage;
-    PageOutput out(page);
-    const std::string shownPage = platform::quotedName(page);
-    const std::string cannotWrite =
-        out.toStandardOutput() ? "cannot write the page to standard output" : "cannot write " + shownPage;
     // What stands at the name is looked at again once the models are found:
     // the walk may take a while.
-    if (!out.toStandardOutput()) {
-        const std::string notAsPage = whyNotAsPage(page, tree::Walk());
-        if (!notAsPage.empty()) return usageError("will not write the page as " + shownPage + ": " + notAsPage);
+    if (job.page != "-") {
+        const std::string notAsPage = whyNotAsPage(job.page, tree::Walk());
+        if (!notAsPage.empty()) {
+            return usageError("will not write the page as " + platform::quotedName(job.page) + ": " + notAsPage);
+        }
     }
-
-    doing = "cannot find the models";
-    // The whole walk first: the page's heading counts the models and folders
-    // before their sections.
-    tree::Walk found = tree::walkTree(paths, recursive, true);
-    const std::string problem = tree::walkProblem(found, paths, recursive);
-    if (!problem.empty()) return fail(problem);
-    const std::size_t models = tree::modelCount(found);
-    // Nor is the page written over a model it shows, by any of its names.
-    if (!out.toStandardOutput()) {
-        const std::string notAsPage = whyNotAsPage(page, found);
-        if (!notAsPage.empty()) return fail("will not write the page as " + shownPage + ": " + notAsPage);
-    }
-
-    doing = cannotWrite;
-    if (!out.open()) return fail(cannotWrite + ": " + out.failure());
-    tree::Progress progress("sideview: read", models);
-    sideview::Page html;
-    out.write(html.begin(given, recursive, found.folders.size(), models));
-    // The models are read ahead on the pool's threads while this one draws
-    // them, in order.
-    tree::CheckOptions options;
-    options.threads = std::max(2u, std::thread::hardware_concurrency());
-    options.ahead = kReadAhead;
-    options.keepModels = true;
-    options.keepSideFiles = true;
-    PageSink sink(html, out, progress);
-    {
-        tree::FolderChecks checks(options, sink);
-        for (tree::ModelFolder& folder : found.folders) checks.add(folder);
-        checks.finish();
-    }
-    const std::vector<tree::Finding>& findings = sink.findings;
-    out.write(html.end(findings));
-    if (!out.close()) return fail(cannotWrite + ": " + out.failure());
-    // On standard output the page is all there is.
-    if (!out.toStandardOutput()) {
-        platform::printOut("wrote " + shownPage + ": " + std::to_string(html.models()) +
-                           (html.models() == 1 ? " model" : " models"));
-    }
-    return kWritten;
+    if (!watching) return writePage(job, nullptr, doing);
+    std::string name, why;
+    if (!platform::nameTheSystemUses(job.page, name, why)) return fail(why);
+    job.reloadFrom = lastName(name);
+    return watchAndWrite(job, doing);
 }
 
 // The line for an exception that ended the run: `doing`, then `reason`.

@@ -12,8 +12,25 @@
 
 namespace sideview {
 
-std::string Page::begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders,
-                        std::size_t models) {
+std::string relativeUrl(const std::string& fileName) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string url = "./";
+    for (const char c : fileName) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xF];
+        }
+    }
+    return url;
+}
+
+std::string Page::begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models,
+                        const std::string& reloadFrom) {
     std::string where;
     if (paths.empty()) {
         where = "the current folder";
@@ -28,13 +45,27 @@ std::string Page::begin(const std::vector<std::string>& paths, bool recursive, s
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Models of ";
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    // The page's own name, not the same URL: a browser takes a refresh to the
+    // URL it shows as a reload (which keeps the place scrolled to) only when
+    // that URL has no #anchor; with one (a card followed), it would only jump
+    // back to the anchor every time, and never load the page again. Loading
+    // from the name drops the anchor but keeps the place.
+    if (!reloadFrom.empty()) {
+        out += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(kReloadSeconds) +
+               "; url=" + relativeUrl(reloadFrom) + "\">\n";
+    }
+    out += "<title>Models of ";
     std::string titleWhere = paths.empty() ? std::string("the current folder") : std::string();
     for (std::size_t i = 0; i < paths.size(); ++i) titleWhere += (i > 0 ? ", " : "") + pageText(paths[i]);
     out += titleWhere;
     out += "</title>\n<style>\n";
     out += kStyle;
     appendStateStyles(out);
+    // A reload puts the page back at the offset it was scrolled to: every
+    // section is laid out whole, so that the offset finds the same place,
+    // not one moved by the sizes guessed for sections not yet drawn.
+    if (!reloadFrom.empty()) out += "section{content-visibility:visible}\n";
     out += "</style>\n</head>\n<body>\n<header><h1>Models of " + where + "</h1>\n<p>" +
            plural(models, "model", "models") + (folders > 1 ? " in " + plural(folders, "folder", "folders") : "") +
            ". Each is shown in three views of its first animation frame: its triangles in grey, each "

@@ -36,11 +36,24 @@
 
 namespace sideview {
 
+// How often a page written by sideview --watch is loaded again.
+constexpr int kReloadSeconds = 1;
+
+// A file name as a relative URL that names it from its own folder: "./" and
+// its bytes, each but letters, digits, '-', '.', '_' and '~' as '%' and two
+// hex digits ("my page#2.html" is "./my%20page%232.html").
+std::string relativeUrl(const std::string& fileName);
+
 class Page {
 public:
     // The page's head and heading. `paths` are the folders as the user named
-    // them (none: the current folder).
-    std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models);
+    // them (none: the current folder). With `reloadFrom`, the page's own file
+    // name (sideview --watch), a browser loads the page again from that name
+    // every second (kReloadSeconds), by itself (the page runs no script), and
+    // every section is laid out whole, so that the reload finds the place
+    // scrolled to.
+    std::string begin(const std::vector<std::string>& paths, bool recursive, std::size_t folders, std::size_t models,
+                      const std::string& reloadFrom = std::string());
     // The section of one model: what the side-file check found, with the
     // bounds tool's model of it (empty when it refuses the model) and the
     // bytes of its stale side files.

@@ -288,12 +288,30 @@ TEST(Extentgen, EmptyFolderSaysNoFilesFound) {
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"c.md3x", "notes.md3.txt"}));
 }
 
+// Both streams into one file: each model's lines stand in the order they
+// were made, whatever of them the tool holds until it is done with the model.
 TEST(Extentgen, MergedStreamsStandInTheOrderTheyWereMade) {
     TempFolder folder;
     folder.write("body.md3", buildModel(bodyModel()).bytes);
     ToolRun run = runTool("extentgen", folder.path(), Streams::Merged);
     EXPECT_EQ(run.out, std::string("File Found:body.md3\nWriting bounds File:body.bounds\n") + kBodyTrace +
                            "Bounds file created successfully\n");
+
+    ModelShape wrong = bodyModel();
+    wrong.version = 16;
+    folder.write("bad.md3", buildModel(wrong).bytes);
+    folder.write("blocked.md3", buildModel(bodyModel()).bytes);
+    ASSERT_EQ(mkdir(folder.file("blocked.bounds").c_str(), 0755), 0);
+    folder.write("short.md3", "IDP3");
+    ToolRun several = runTool("extentgen", folder.path(), Streams::Merged);
+    EXPECT_EQ(sortedPasses(several.out, "File Found:"),
+              (std::vector<std::string>{
+                  failedErr("bad.md3", kInvalid),
+                  "File Found:blocked.md3\nWriting bounds File:blocked.bounds\nFailed to write bounds file\n",
+                  std::string("File Found:body.md3\nWriting bounds File:body.bounds\n") + kBodyTrace +
+                      "Bounds file created successfully\n",
+                  failedErr("short.md3"),
+              }));
 }
 
 TEST(Extentgen, FailuresLeaveOtherModelsAndExistingFilesAlone) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/temp_folder.h"
-#include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 #include "tree/pipeline.h"
 #include "tree/tree_walk.h"
@@ -106,8 +105,19 @@ TEST(FolderChecks, KeepsTheBytesOfStaleSideFilesWhenAsked) {
     for (const char* model : {"current.md3", "stale.md3", "long.md3", "missing.md3"}) {
         folder.write(model, buildModel(sampleShip()).bytes);
     }
-    ASSERT_EQ(runTool("extentgen", folder.path()).exitCode, 0);
-    ASSERT_EQ(runTool("attachgen", folder.path()).exitCode, 0);
+    {
+        // The side files as the tools write them, through the check's own
+        // mending.
+        Recorder sink;
+        tree::CheckOptions options;
+        options.mend = true;
+        tree::FolderChecks checks(options, sink);
+        tree::Walk walk;
+        walk.onFolder = [&checks](tree::ModelFolder& found) { checks.add(found); };
+        tree::walkTree({folder.path()}, false, false, walk);
+        checks.finish();
+        ASSERT_EQ(checks.tally().current, 4u);
+    }
     folder.write("stale.bounds", "stale");
     folder.write("long.bounds", std::string(tree::kKeptSideFileBytes + 1, 'x'));
     std::filesystem::remove(folder.file("missing.bounds"));

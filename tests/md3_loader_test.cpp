@@ -1,5 +1,9 @@
 // Md3Loader: what a loaded Model holds, which only shows from inside; and the
 // bounds file's trace of it.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "extentgen/bounds_file.h"
 #include "md3/byte_source.h"
+#include "md3/float_text.h"
 #include "md3/md3_loader.h"
 #include "platform/file_source.h"
 #include "sidefile/side_file_writer.h"
@@ -23,9 +28,11 @@ using md3::LoadFailure;
 using md3::Md3Loader;
 using md3::Model;
 
-LoadFailure loadBytes(Model& model, const std::string& bytes) {
+using md3::ModelParts;
+
+LoadFailure loadBytes(Model& model, const std::string& bytes, ModelParts parts = ModelParts::Drawing) {
     md3::MemorySource source(bytes.data(), bytes.size());
-    return Md3Loader().load(model, source);
+    return Md3Loader().load(model, source, parts);
 }
 
 template <typename T>
@@ -74,12 +81,68 @@ TEST(FileSource, ReadWholeOrWhereAskedLoadsAsFromMemory) {
         Model fromMemory, fromWhole, fromParts;
         const LoadFailure memoryFailure = loadBytes(fromMemory, model.bytes);
         ASSERT_TRUE(whole.open(folder.file("m.md3")) && whereAsked.open(folder.file("m.md3")));
-        const LoadFailure wholeFailure = Md3Loader().load(fromWhole, whole);
-        const LoadFailure partsFailure = Md3Loader().load(fromParts, whereAsked);
+        const LoadFailure wholeFailure = Md3Loader().load(fromWhole, whole, ModelParts::Drawing);
+        const LoadFailure partsFailure = Md3Loader().load(fromParts, whereAsked, ModelParts::Drawing);
         if (wholeFailure != memoryFailure || partsFailure != memoryFailure ||
             contentsOf(fromWhole) != contentsOf(fromMemory) || contentsOf(fromParts) != contentsOf(fromMemory)) {
             differ.push_back(model.name);
         }
+    }
+    EXPECT_EQ(differ, std::vector<std::string>{});
+}
+
+// True when the object's box is the one over its decoded vertices and the
+// origin, taken vertex by vertex.
+bool boxIsOverVertices(const md3::ModelObject& object) {
+    md3::Vector3 low, high;
+    for (const md3::Vector3& v : object.vertices) {
+        low = md3::Vector3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+        high = md3::Vector3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+    }
+    return std::memcmp(&low, &object.mins, sizeof low) == 0 && std::memcmp(&high, &object.maxs, sizeof high) == 0;
+}
+
+// A load of the bounds alone gives every model the verdict, the reason, the
+// names, counts, boxes and tags of a load for drawing, and neither triangles
+// nor decoded vertices; one loader serves both, model after model. Each box
+// is the one over the surface's vertices, whatever their number.
+TEST(Md3Loader, TheBoundsAloneAreThoseOfTheWholeModel) {
+    for (std::size_t count = 1; count <= 9; ++count) {
+        ModelShape shape;
+        SurfaceShape surface;
+        surface.name = "count_" + std::to_string(count);
+        surface.frames.resize(1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto at = static_cast<std::int16_t>(i);
+            surface.frames[0].push_back({static_cast<std::int16_t>(100 - 37 * at), static_cast<std::int16_t>(-5 + at),
+                                         static_cast<std::int16_t>(i == count - 1 ? -32768 : 32767 - at)});
+        }
+        shape.surfaces = {surface};
+        Model drawing;
+        ASSERT_EQ(loadBytes(drawing, buildModel(shape).bytes), LoadFailure::None);
+        EXPECT_TRUE(boxIsOverVertices(drawing.objects.at(0))) << count << " vertices";
+    }
+
+    std::vector<NamedModel> models = wellFormedModels();
+    for (NamedModel& model : hostileModels(16 << 10)) models.push_back(model);
+    Md3Loader boundsLoader, drawingLoader;
+    std::vector<std::string> differ;
+    for (const NamedModel& named : models) {
+        md3::MemorySource source(named.bytes.data(), named.bytes.size());
+        Model bounds, drawing;
+        const LoadFailure boundsFailure = boundsLoader.load(bounds, source, ModelParts::Bounds);
+        const LoadFailure drawingFailure = drawingLoader.load(drawing, source, ModelParts::Drawing);
+        bool same = boundsFailure == drawingFailure && boundsLoader.reason() == drawingLoader.reason() &&
+                    bounds.objects.size() == drawing.objects.size();
+        for (md3::ModelObject& object : drawing.objects) {
+            same = same && boxIsOverVertices(object);
+            object.vertices.clear();
+            object.triangles.clear();
+        }
+        for (const md3::ModelObject& object : bounds.objects) {
+            same = same && object.vertices.empty() && object.triangles.empty();
+        }
+        if (!same || contentsOf(bounds) != contentsOf(drawing)) differ.push_back(named.name);
     }
     EXPECT_EQ(differ, std::vector<std::string>{});
 }
@@ -208,6 +271,29 @@ TEST(Md3Loader, SurfaceNameWithoutNulStopsAt63Characters) {
     Model model;
     ASSERT_EQ(loadBytes(model, buildModel(shape).bytes), LoadFailure::None);
     EXPECT_EQ(std::string(model.objects.at(0).name), std::string(63, 'q'));
+}
+
+// Every coordinate a box can have (a whole number of 64ths from -512 to 512,
+// and -0) and its neighbours, in the digits of C's "%g" and of the general
+// conversion alike.
+TEST(FloatText, EveryBoxCoordinateIsSpelledAsPrintfSpellsIt) {
+    std::vector<std::string> differ;
+    for (std::int32_t k = -32768; k <= 32768; ++k) {
+        const float exact = static_cast<float>(k) / 64.0f;
+        for (float value : {exact, std::nextafter(exact, 1e9f), std::nextafter(exact, -1e9f)}) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%g", static_cast<double>(value));
+            char general[64];
+            const char* end = std::to_chars(general, general + sizeof general, static_cast<double>(value),
+                                            std::chars_format::general, 6)
+                                  .ptr;
+            const std::string shown = md3::formatFloat(value);
+            if (shown != printed || shown != std::string(static_cast<const char*>(general), end))
+                differ.push_back(shown + " for " + printed);
+        }
+    }
+    EXPECT_EQ(md3::formatFloat(-0.0f), "-0");
+    EXPECT_EQ(differ, std::vector<std::string>{});
 }
 
 // The trace spells every number as C's "%g" does on Linux, whatever the

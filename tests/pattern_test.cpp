@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/directory_search.h"
 #include "platform/pattern.h"
 
 namespace {
@@ -17,6 +18,31 @@ TEST(MatchesPattern, ModelNamesInAnyCaseAndNothingElse) {
         EXPECT_EQ(platform::matchesPattern(c.name, "*.md3"), c.matches) << c.name;
     }
     EXPECT_TRUE(platform::matchesPattern("abc", "a?c"));
+    // The walk and the tools tell a model by its last bytes alone: the same
+    // answer as the pattern, bytes that start no character and cut
+    // characters before ".md3" included.
+    const char* const names[] = {"ship.md3",
+                                 "SHIP.MD3",
+                                 ".mD3",
+                                 "a.b.Md3",
+                                 "notes.md3.txt",
+                                 "md3",
+                                 ".md",
+                                 "shipmd3",
+                                 "\xc3.md3",
+                                 "\xe8\x88.md3",
+                                 "x\xf0\x9f\x9a.md3",
+                                 "\xd1\x8c.md3",
+                                 "\xed\xa0\x80.md3",
+                                 "ship.m\xc4\x8f"
+                                 "3",
+                                 "ship.md\xc3",
+                                 "ship.\xcd\xa4"
+                                 "3"};
+    for (const char* name : names) {
+        EXPECT_EQ(platform::isModelName(name), platform::matchesPattern(name, "*.md3")) << name;
+    }
+    for (const Case& c : cases) EXPECT_EQ(platform::isModelName(c.name), c.matches) << c.name;
     EXPECT_FALSE(platform::matchesPattern("ac", "a?c"));
     EXPECT_FALSE(platform::matchesPattern(std::string(5000, 'a'), "*a*a*a*b*"));
 }

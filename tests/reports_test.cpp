@@ -90,7 +90,8 @@ std::vector<Case> cases() {
 std::vector<std::string> reported(bool json, bool quiet, int& status) {
     std::vector<std::string> out;
     const sidecheck::Lines lines{[&out](const std::string& line) { out.push_back(line); },
-                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; }};
+                                 [](const std::string&) { ADD_FAILURE() << "a finding went to standard error"; },
+                                 nullptr};
     const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(json, quiet, lines);
     tree::Tally tally;
     for (const Case& c : cases()) {
@@ -152,8 +153,8 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.json ? "json" : "lines") + (c.quiet ? ", quiet" : ""));
         std::vector<std::string> out;
-        const std::unique_ptr<sidecheck::Report> report =
-            sidecheck::makeReport(c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr});
+        const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(
+            c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr, nullptr});
         report->wrote(model, model.bounds);
         report->finding(ok);
         EXPECT_EQ(report->summary(tally), sidecheck::kCurrent);

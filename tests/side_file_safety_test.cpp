@@ -287,7 +287,9 @@ TEST(SideFileSafety, FifoNamedLikeSideFileIsLeftAlone) {
 // it was and one temporary file, and the next run goes on normally.
 TEST(SideFileSafety, RunKilledWhileWritingLeavesEarlierSideFile) {
     const Tool& extentgen = kTools[0];
-    const Models models = {{"big.md3", modelWithSurfaces(400)}};
+    // A trace (about 160 KB) longer than the lines a tool holds for a model,
+    // so that it goes out while the side file is written.
+    const Models models = {{"big.md3", modelWithSurfaces(4000)}};
     const Reference reference = referenceRun(extentgen, models);
     TempFolder folder;
     writeModels(folder, models);
@@ -297,7 +299,7 @@ TEST(SideFileSafety, RunKilledWhileWritingLeavesEarlierSideFile) {
     fcntl(out.write, F_SETPIPE_SZ, 4096);
     pid_t child = startTool(extentgen, folder.path(), nullDevice.fd, out.write, nullDevice.fd);
     out.closeWrite();
-    // The trace (about 40 KB) fills the pipe, which nobody reads: once the
+    // The trace fills the pipe, which nobody reads: once the
     // temporary file is there and the pipe is full but for less than a line,
     // the tool has gone as far as it can.
     const int capacity = fcntl(out.read, F_GETPIPE_SZ);
@@ -376,14 +378,16 @@ TEST(SideFileSafety, TemporaryFilesOfOtherRunsAreNeverTouched) {
 // so both have process number 1. Each is held up by its reader while it
 // prints its trace, its temporary file made; then one is killed and the other
 // let go. Every bounds file that remains is the earlier one or the new one,
-// whole, and a run that says it created it is right.
+// whole, and a run that says it created it is right. The trace is longer
+// than the lines a tool holds for a model, so that it goes out while the side
+// file is written.
 TEST(SideFileSafety, RunsWithTheSameProcessNumberKeepEverySideFileWhole) {
     const Tool& extentgen = kTools[0];
     if (!isNativeTool(extentgen.name)) GTEST_SKIP() << "process namespaces are Linux's";
     if (std::system("unshare --pid --fork --kill-child true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no process namespaces here (they need root)";
     }
-    const Models models = {{"big.md3", modelWithSurfaces(400)}};
+    const Models models = {{"big.md3", modelWithSurfaces(4000)}};
     const Reference reference = referenceRun(extentgen, models);
     const std::string& expected = reference.sideFiles.at("big.bounds");
     std::vector<std::string> command{"unshare", "--pid", "--fork", "--kill-child"};
@@ -403,7 +407,7 @@ TEST(SideFileSafety, RunsWithTheSameProcessNumberKeepEverySideFileWhole) {
             out[i].closeWrite();
             err[i].closeWrite();
         }
-        // Both are held in their traces (about 40 KB each) once both have
+        // Both are held in their traces (about 160 KB each) once both have
         // made their temporary files.
         const auto deadline = waitDeadline();
         while (temporaryFiles(folder).size() < 2 && !hasEnded(runs[0]) && !hasEnded(runs[1]) &&

@@ -217,6 +217,75 @@ TEST(Sidecheck, NamesWhatStandsInASideFilesWay) {
                                                      "blocked pipe.tag: a FIFO or device is in the way"}));
 }
 
+// What stands at a side file's name, judged by one look at what opens there:
+// a file of the bytes, one byte more or one less, a FIFO, a folder, and links
+// to each. A link to no file is missing; anything else that is no file is in
+// the way; a FIFO where the tool leaves an empty tag file is as it leaves it.
+TEST(Sidecheck, EveryKindOfEntryAtASideFilesNameIsJudgedAsItIs) {
+    if (!isNativeTool("sidecheck")) GTEST_SKIP() << "FIFOs and links are POSIX's here";
+    TempFolder made;
+    made.write("ship.md3", buildModel(sampleShip()).bytes);
+    runBothTools(made.path());
+    const std::string bounds = made.read("ship.bounds");
+    const std::string tagsPastTheEnd = buildModel(sampleShip()).bytes.substr(0, 200);
+    const auto fifo = [](const TempFolder& root, const std::string& name) {
+        ASSERT_EQ(mkfifo(root.file(name).c_str(), 0644), 0);
+    };
+    struct Case {
+        const char* title;
+        std::function<void(const TempFolder&)> plant;  // puts something at ship.bounds
+        const char* line;                              // sidecheck's line about it
+    };
+    const Case cases[] = {
+        {"the bytes", [&](const TempFolder& r) { r.write("ship.bounds", bounds); }, "ok ship.md3"},
+        {"a byte more", [&](const TempFolder& r) { r.write("ship.bounds", bounds + "x"); }, "stale ship.bounds"},
+        {"a byte less", [&](const TempFolder& r) { r.write("ship.bounds", bounds.substr(1)); }, "stale ship.bounds"},
+        {"a FIFO", [&](const TempFolder& r) { fifo(r, "ship.bounds"); },
+         "blocked ship.bounds: a FIFO or device is in the way"},
+        {"a folder", [](const TempFolder& r) { fs::create_directory(r.file("ship.bounds")); },
+         "blocked ship.bounds: a folder is in the way"},
+        {"a link to the bytes",
+         [&](const TempFolder& r) {
+             r.write("kept", bounds);
+             fs::create_symlink("kept", r.file("ship.bounds"));
+         },
+         "ok ship.md3"},
+        {"a link to a FIFO",
+         [&](const TempFolder& r) {
+             fifo(r, "pipe");
+             fs::create_symlink("pipe", r.file("ship.bounds"));
+         },
+         "missing ship.bounds"},
+        {"a link to a folder",
+         [](const TempFolder& r) {
+             fs::create_directory(r.file("inside"));
+             fs::create_symlink("inside", r.file("ship.bounds"));
+         },
+         "missing ship.bounds"},
+        {"a link to a device", [](const TempFolder& r) { fs::create_symlink("/dev/null", r.file("ship.bounds")); },
+         "missing ship.bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempFolder root;
+        root.write("ship.md3", made.read("ship.md3"));
+        root.write("ship.tag", made.read("ship.tag"));
+        c.plant(root);
+        const std::vector<std::string> lines = runSidecheck(root).lines;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << lines.size();
+    }
+    // A model whose tags run past its end leaves an empty tag file: a FIFO
+    // reads as one, as a device does.
+    TempFolder root;
+    root.write("cut.md3", tagsPastTheEnd);
+    fifo(root, "cut.tag");
+    const std::vector<std::string> lines = runSidecheck(root).lines;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("cut.tag") != std::string::npos; }),
+              0)
+        << lines.size();
+}
+
 // A run killed while it wrote a side file or a page of a long name leaves a
 // temporary file whose name is shortened to fit a folder entry: it is still
 // known for a leftover.

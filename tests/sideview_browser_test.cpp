@@ -36,6 +36,7 @@
 #include "sideview/views.h"
 #include "tests/page_checks.h"
 #include "tests/png_image.h"
+#include "tests/running_tool.h"
 #include "tests/tool_runner.h"
 #include "tests/wait_limit.h"
 #include "testsupport/md3_builder.h"
@@ -290,8 +291,18 @@ public:
                 "await document.fonts.ready; while (innerWidth !== " +
                 std::to_string(width) + " || innerHeight !== " + std::to_string(height) +
                 ") await frame(); await frame(); await frame(); return innerWidth + ',' + innerHeight; })()";
-            const std::string answer = evaluate(drawn);
-            if (error_.empty() && answer != size) error_ = "the page was drawn at " + answer;
+            // A page that loads itself again (sideview --watch) may do so
+            // while this waits: the wait starts again in the page loaded.
+            std::string answer;
+            for (bool drawnNow = false; !drawnNow;) {
+                try {
+                    answer = evaluateOnce(drawn);
+                    drawnNow = true;
+                } catch (const std::runtime_error& e) {
+                    if (!cutShortByALoad(e.what())) throw;
+                }
+            }
+            if (answer != size) error_ = "the page was drawn at " + answer;
         } catch (const std::exception& e) {
             error_ = e.what();
         }
@@ -317,17 +328,28 @@ public:
     std::string evaluate(const std::string& expression) {
         if (!error_.empty()) return "";
         try {
-            std::string quoted;
-            for (const char c : expression) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
-            const std::string answer = tools_->call(
-                "Runtime.evaluate", R"({"expression":")" + quoted + R"(","awaitPromise":true,"returnByValue":true})",
-                session_);
-            if (answer.find("\"exceptionDetails\"") != std::string::npos) throw std::runtime_error(answer);
-            return member(answer, "value");
+            return evaluateOnce(expression);
         } catch (const std::exception& e) {
             error_ = e.what();
             return "";
         }
+    }
+
+    // The value of `expression` once it is not "", for a page that loads
+    // itself again: asked again every 50 ms until then, also when a load of
+    // the page cuts an answer short.
+    std::string waitFor(const std::string& expression) {
+        while (error_.empty()) {
+            try {
+                const std::string value = evaluateOnce(expression);
+                if (!value.empty()) return value;
+            } catch (const std::runtime_error& e) {
+                if (!cutShortByALoad(e.what())) error_ = e.what();
+            }
+            if (std::chrono::steady_clock::now() >= deadline_) error_ = "not so in time: " + expression;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "";
     }
 
     // A screenshot of the viewport, as a PNG.
@@ -342,6 +364,23 @@ public:
     }
 
 private:
+    std::string evaluateOnce(const std::string& expression) {
+        std::string quoted;
+        for (const char c : expression) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+        const std::string answer =
+            tools_->call("Runtime.evaluate",
+                         R"({"expression":")" + quoted + R"(","awaitPromise":true,"returnByValue":true})", session_);
+        if (answer.find("\"exceptionDetails\"") != std::string::npos) throw std::runtime_error(answer);
+        return member(answer, "value");
+    }
+
+    // True for the browser's answer when the page it was asked in has gone:
+    // loaded again before it answered.
+    static bool cutShortByALoad(const std::string& message) {
+        return message.find("Inspected target navigated or closed") != std::string::npos ||
+               message.find("Execution context was destroyed") != std::string::npos;
+    }
+
     std::chrono::steady_clock::time_point deadline_;
     TempFolder profile_;
     int socket_ = -1;
@@ -1003,6 +1042,43 @@ TEST(SideviewBrowser, OneAnchorLeadsToTheModelInEveryPage) {
         EXPECT_EQ(found[0][0], "game/b/crate 2.md3");
         EXPECT_LE(std::abs(std::stoi(found[0][1])), 2) << "scrolled to the top";
     }
+}
+
+// A page that sideview --watch writes loads itself again in the browser
+// that shows it, with no server and no script: a model saved shows there by
+// itself, at the place the artist was. Opened at a model's anchor (a card
+// followed), it is loaded again all the same, from its own name, the anchor
+// dropped and its place kept.
+TEST(SideviewBrowser, AWatchedPageShowsAChangeInPlace) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
+    TempFolder root;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    for (int i = 0; i < 8; ++i) root.write("m" + std::to_string(i) + ".md3", ship);
+    RunningTool watching("sideview", root.path(), {"--watch", "-o", "page.html"});
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 8 models")) << watching.transcript();
+    // At the anchor, m5's section is at the top of the window.
+    OpenPage open(browser, root.file("page.html") + "#m-m5.md3", 1000, 700);
+    ASSERT_EQ(open.error(), "");
+
+    // A crate saved over m6.md3, which the ships' tables do not name.
+    root.write("m6.saving", buildModel(sampleCrate()).bytes);
+    std::filesystem::rename(root.file("m6.saving"), root.file("m6.md3"));
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 8 models")) << watching.transcript();
+    const std::string shown = open.waitFor(
+        "(async () => { const s = document.getElementById('m-m6.md3'); "
+        "if (document.readyState !== 'complete' || !s || !s.textContent.includes('crate')) return ''; "
+        "const frame = () => new Promise(done => requestAnimationFrame(done)); await frame(); await frame(); "
+        "const top = document.getElementById('m-m5.md3').getBoundingClientRect().top; "
+        "return Math.round(scrollY) + '|' + Math.round(top) + '|' + location.hash; })()");
+    ASSERT_EQ(open.error(), "");
+    const auto found = rowsOf(shown);
+    ASSERT_EQ(found.size(), 1u) << shown;
+    ASSERT_EQ(found[0].size(), 3u) << shown;
+    EXPECT_GT(std::stoi(found[0][0]), 700) << "scrolled below the first screen: " << shown;
+    EXPECT_LE(std::abs(std::stoi(found[0][1])), 2) << "m5's section still at the top of the window: " << shown;
+    EXPECT_EQ(found[0][2], "") << "the reload is from the page's own name";
+    EXPECT_EQ(watching.stop(watching.stopSignal()).exitCode, 0);
 }
 
 }  // namespace

@@ -882,6 +882,28 @@ TEST(SideviewAnchors, AnyPathGivesAnAnchorOfItsOwn) {
 // a crate of 16 units and one of 64 give boxes of a quarter and the whole
 // of a card; each folder has its heading, and a name that repeats shows its
 // folder.
+// A page written by sideview --watch loads itself again from its own file
+// name, whatever bytes the name holds: the URL names that file from its
+// folder and holds nothing that ends the attribute, starts a fragment or a
+// query, or reads as a scheme. A page that is not watched never reloads.
+TEST(SideviewPage, AWatchedPageReloadsFromItsOwnName) {
+    const struct {
+        const char* name;
+        const char* url;
+    } cases[] = {
+        {"page.html", "./page.html"},       {"my page #2?.html", "./my%20page%20%232%3F.html"},
+        {"c:page.html", "./c%3Apage.html"}, {"\"quoted\" & <tag>.html", "./%22quoted%22%20%26%20%3Ctag%3E.html"},
+        {"100%.html", "./100%25.html"},     {"caf\xC3\xA9\xFF.html", "./caf%C3%A9%FF.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = sideview::Page().begin({}, false, 1, 1, c.name);
+        EXPECT_EQ(occurrences(head, "<meta http-equiv=\"refresh\" content=\"1; url=" + std::string(c.url) + "\">\n"),
+                  1u);
+    }
+    EXPECT_EQ(occurrences(sideview::Page().begin({}, false, 1, 1), "refresh"), 0u);
+}
+
 TEST(SideviewPage, SheetDrawsAFolderAtOneScale) {
     TempFolder root;
     std::filesystem::create_directories(root.file("small"));

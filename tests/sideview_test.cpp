@@ -4,6 +4,7 @@
 // be written. The page's text is checked here; how a browser draws it, in
 // sideview_browser_test.cpp.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 
 #include "sideview/html_text.h"
 #include "tests/page_checks.h"
+#include "tests/running_tool.h"
 #include "tests/tool_runner.h"
 #include "testsupport/md3_builder.h"
 
@@ -29,7 +31,7 @@ namespace fs = std::filesystem;
 namespace md3test {
 namespace {
 
-const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--files-from LIST [-0]] [PATH...]";
+const char* const kUsage = "Usage: sideview [-r] [-o FILE] [--watch] [--files-from LIST [-0]] [PATH...]";
 
 // A path as the program names it: a Windows build joins the folders it
 // walks with backslashes.
@@ -313,6 +315,12 @@ TEST(Sideview, ExitStatusForArgumentsFoldersAndPage) {
          2,
          "",
          "sideview: will not write the page as page.MD3: the tools would take it for a model" + usage,
+         nullptr},
+        {"--watch to standard output",
+         {"--watch", "-o", "-"},
+         2,
+         "",
+         "sideview: --watch writes the page to a file, not to standard output" + usage,
          nullptr},
         {"an empty folder", {"empty"}, 2, "", "sideview: no model (*.md3) found in empty\n", nullptr},
         // As sidecheck takes them: model files, lists.
@@ -603,6 +611,62 @@ TEST(Sideview, ReplacesThePageWholeOrLeavesIt) {
     EXPECT_EQ(run.out, "wrote preview.html: 3 models\n");
     EXPECT_GT(root.read("preview.html").size(), 8192u);
     EXPECT_EQ(pageFaults(root.read("preview.html")), std::vector<std::string>{});
+}
+
+// The section of the model `name` in the page, "" when it has none.
+std::string sectionOf(const std::string& page, const std::string& name) {
+    const std::size_t start = page.find("<section id=\"m-" + name + "\">");
+    if (start == std::string::npos) return "";
+    return page.substr(start, page.find("</section>", start) - start);
+}
+
+// The file that stands at `path` now: another after the page is replaced.
+ino_t fileAt(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// sideview --watch in a folder that an artist saves into: after each change
+// has settled the page is made again, replaced whole, and it reloads itself
+// in a browser; a model deleted leaves the page too. SIGTERM ends the watch
+// at once, with the last page whole and nothing else left.
+TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
+    TempFolder root;
+    const std::string ship = buildModel(sampleShip()).bytes;
+    root.write("a.md3", ship);
+    root.write("b.md3", ship);
+    RunningTool watching("sideview", root.path(), {"--watch", "-o", "page.html", "."});
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 2 models")) << watching.transcript();
+    const std::string reload = "<meta http-equiv=\"refresh\" content=\"1; url=./page.html\">";
+    const std::string first = root.read("page.html");
+    EXPECT_EQ(pageFaults(first), std::vector<std::string>{});
+    EXPECT_EQ(occurrences(first, reload), 1u);
+    EXPECT_EQ(occurrences(sectionOf(first, "./a.md3"), ">crate<"), 0u);
+    const ino_t firstFile = fileAt(root.file("page.html"));
+
+    // A crate saved over a.md3 the way editors save: a whole file renamed
+    // onto the model.
+    root.write("a.saving", buildModel(sampleCrate()).bytes);
+    fs::rename(root.file("a.saving"), root.file("a.md3"));
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 2 models")) << watching.transcript();
+    const std::string second = root.read("page.html");
+    EXPECT_EQ(pageFaults(second), std::vector<std::string>{});
+    EXPECT_EQ(occurrences(second, reload), 1u);
+    EXPECT_GT(occurrences(sectionOf(second, "./a.md3"), ">crate<"), 0u) << "the crate's surface, in a.md3's section";
+    EXPECT_NE(fileAt(root.file("page.html")), firstFile) << "the page is replaced, not written over";
+
+    fs::remove(root.file("b.md3"));
+    ASSERT_TRUE(watching.waitForLine("wrote page.html: 1 model")) << watching.transcript();
+    EXPECT_EQ(headings(root.read("page.html")), std::vector<std::string>{shownName("./a.md3")});
+
+    const ToolRun end = watching.stop(watching.stopSignal());
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 0);
+    // One page for each change, none for the page's own writes.
+    EXPECT_EQ(end.out, "wrote page.html: 2 models\nwrote page.html: 2 models\nwrote page.html: 1 model\n");
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(root.list(), (std::vector<std::string>{"a.md3", "page.html"}));
+    EXPECT_EQ(pageFaults(root.read("page.html")), std::vector<std::string>{});
 }
 
 // One triangle repeated four million times: 48 MB of triangles that give

@@ -108,6 +108,18 @@ TEST(Unicode, NamesAreCutBetweenCharactersOnly) {
     }
     // A stray byte counts as a character of its own.
     EXPECT_EQ(platform::wholeCharactersWithin("\xe9\xe9\xe9", 0, 2), 2u);
+    // The same as taking characters one by one from the start, for every
+    // start and limit over whole, cut and stray sequences.
+    const std::string mixed = "a\xc3\xa9\xe8\x88\xb9\xf0\x9f\x9a\x80\xe8\x88\x80\xbf\xed\xa0\x80\xc3\xf4\x90\x80\x80z";
+    for (std::size_t start = 0; start <= mixed.size(); ++start) {
+        for (std::size_t limit = 0; limit <= mixed.size() + 1; ++limit) {
+            std::size_t taken = 0;
+            while (start + taken < mixed.size() && taken + platform::characterLength(mixed, start + taken) <= limit) {
+                taken += platform::characterLength(mixed, start + taken);
+            }
+            EXPECT_EQ(platform::wholeCharactersWithin(mixed, start, limit), taken) << start << " " << limit;
+        }
+    }
     EXPECT_EQ(platform::characterLength("\xe8\x88", 0), 1u);
 }
 

@@ -5,13 +5,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "md3/byte_source.h"
 #include "md3/md3_loader.h"
 #include "md3/model.h"
+#include "md3/records.h"
 #include "platform/file_source.h"
 #include "sidefile/outcome.h"
 #include "tree/findings.h"
@@ -85,10 +89,58 @@ struct ModelCheck {
 // check.
 SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& outcome, bool keepBytes = false);
 
+// A model's bytes as both tools' checks read them, each byte from the file
+// once. What the first reads while `remembering` (the tag tool's header and
+// tags) is kept until the next model; other reads keep only their last block.
+// A read from the file takes, behind the bytes asked, the few that a model's
+// next block most often starts with (one frame and a surface's header: the
+// first surface behind the header of a model of one frame without tags, the
+// next surface behind a surface's first-frame positions in a model of one
+// frame), so that most reads of the loader are served from memory. A read
+// larger than kDirect goes straight to its destination and is not kept.
+class SharedReads final : public md3::ByteSource {
+public:
+    static constexpr std::size_t kAhead = static_cast<std::size_t>(md3::kFrameSize + md3::kSurfaceSize);
+    static constexpr std::size_t kDirect = 64 * 1024;
+
+    // Reads `file` from now on, nothing of an earlier file kept.
+    void start(md3::ByteSource& file);
+    // Keeps every block read from now on (true) or from now on only the last
+    // one besides those kept so far (false).
+    void remember(bool keep) { remembering_ = keep; }
+
+    std::int64_t size() const override { return file_ != nullptr ? file_->size() : 0; }
+    bool readAt(std::int64_t position, void* destination, std::size_t bytes) override;
+
+private:
+    struct Block {
+        std::int64_t position;
+        std::size_t offset;  // in bytes_
+        std::size_t size;
+    };
+    // Reads `size` bytes at `position` into a new block, dropping the last
+    // block when it is not remembered; false when they are not all there.
+    bool readBlock(std::int64_t position, std::size_t size);
+
+    md3::ByteSource* file_ = nullptr;
+    bool remembering_ = false;
+    // The blocks, their bytes one after another in a buffer that only grows
+    // and is never zero-filled; those below `kept_` are remembered.
+    std::vector<Block> blocks_;
+    std::size_t kept_ = 0;
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
+
 // What reading models takes, kept by each thread that reads them from model
 // to model: the open file with its buffer and the loader with its own.
 struct ModelReader {
-    platform::FileSource source;
+    // For a model kept for drawing, which takes most of its file: a small
+    // file is read whole, in one read.
+    platform::FileSource whole;
+    // For a check alone: only the blocks the tools read, each once.
+    platform::FileSource asked{0};
+    SharedReads shared;
     md3::Md3Loader loader;
 };
 

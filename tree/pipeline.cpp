@@ -78,6 +78,7 @@ void FolderChecks::stamp(ModelCheck& check) {
 
 void FolderChecks::report(ReadFolder read) {
     const ModelFolder& folder = read.folder;
+    sink_.folder(folder);
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
     std::map<std::string, std::vector<std::string>> byBoundsName;

@@ -24,6 +24,8 @@ namespace tree {
 class Sink {
 public:
     virtual ~Sink() = default;
+    // The folder whose models and findings follow.
+    virtual void folder(const ModelFolder& folder) { (void)folder; }
     // A side file made for the model (--update), or one that could not be
     // made, and why; before the model's check is handed over.
     virtual void wrote(const ModelCheck& model, const ToolCheck& side) {
@@ -41,7 +43,7 @@ public:
     virtual void model(const ModelCheck& check) { (void)check; }
     virtual void finding(const Finding& finding) = 0;
     // The folder's models and findings are all handed over (for a sink that
-    // lays out a folder's models together).
+    // lays out a folder's models together, or writes its lines at once).
     virtual void folderEnd(const ModelFolder& folder) { (void)folder; }
 };
 

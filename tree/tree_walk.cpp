@@ -28,13 +28,6 @@ bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// True when `name` ends as a side file's does, letter case ignored where the
-// system ignores it.
-bool isSideFileName(const std::string& name) {
-    const std::string key = platform::nameKey(name);
-    return endsWith(key, platform::nameKey(".bounds")) || endsWith(key, platform::nameKey(".tag"));
-}
-
 // Lists `path` into `walk`, and the folders below it when `recursive`, each
 // folder's subfolders in the order of their names. False when a folder could
 // not be listed.
@@ -105,6 +98,11 @@ bool isModelFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool isSideFileName(const std::string& name) {
+    const std::string key = platform::nameKey(name);
+    return endsWith(key, platform::nameKey(".bounds")) || endsWith(key, platform::nameKey(".tag"));
+}
 
 bool isLeftover(const std::string& name) {
     if (name.size() < 2 || name[0] != '.' || !endsWith(name, ".tmp")) return false;
@@ -177,6 +175,7 @@ void walkTree(const std::vector<std::string>& paths, bool recursive, bool modelF
         ModelFolder given;
         given.path = folder;
         given.models = std::move(names);
+        given.whole = false;
         if (const std::optional<platform::FileIdentity>& identity = folderIdentities.at(folder)) {
             given.counted = givenFolders.insert(*identity).second;
         }

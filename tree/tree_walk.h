@@ -24,12 +24,19 @@ struct ModelFolder {
     // in too, under another spelling ("a/props/" and "a/x/../props/"): the
     // models are checked as given, and the folder is not counted again.
     bool counted = true;
+    // False for the folder of models given as files: those models alone are
+    // looked at, none of its other entries.
+    bool whole = true;
 };
 
 // True when `name` is the temporary file of a side file or of sideview's
 // page that a run left: ".ship.bounds.4711.tmp", ".ship.tag.4711.0a1b2c3d.tmp"
 // or ".preview.html.4711.0a1b2c3d.tmp".
 bool isLeftover(const std::string& name);
+
+// True when `name` ends as a side file's does (".bounds", ".tag"), letter
+// case ignored where the system ignores it.
+bool isSideFileName(const std::string& name);
 
 struct Walk {
     // The folders, each path given first and the folders below it after it

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/console_lines.h"
+
 namespace platform {
 namespace {
 
@@ -34,15 +36,11 @@ int writeAll(int fd, const char* text, std::size_t size) {
     return 0;
 }
 
-// One write for the text and its line end. Each thread keeps its buffer from
-// line to line, so printing costs no allocation per line.
-void printLine(int fd, const std::string& line) {
-    thread_local std::string whole;
-    whole.assign(line).push_back('\n');
-    writeAll(fd, whole.data(), whole.size());
-}
-
 }  // namespace
+
+void writeLines(ConsoleStream stream, const char* lines, std::size_t size) {
+    writeAll(stream == ConsoleStream::Out ? STDOUT_FILENO : STDERR_FILENO, lines, size);
+}
 
 void prepareStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -58,11 +56,8 @@ void prepareStandardStreams() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void printOut(const std::string& line) { printLine(STDOUT_FILENO, line); }
-
-void printErr(const std::string& line) { printLine(STDERR_FILENO, line); }
-
 bool writeOut(const void* bytes, std::size_t size, std::string& why) {
+    flushLines();
     const int error = writeAll(STDOUT_FILENO, static_cast<const char*>(bytes), size);
     if (error == 0) return true;
     why = error < 0 ? "the system took no bytes" : std::strerror(error);
@@ -72,6 +67,7 @@ bool writeOut(const void* bytes, std::size_t size, std::string& why) {
 bool errIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void showProgress(const std::string& text) {
+    flushLines();
     // Back to the line's start, the text, then the rest of the line cleared.
     const std::string line = "\r" + text + "\x1b[K";
     writeAll(STDERR_FILENO, line.data(), line.size());

@@ -111,6 +111,26 @@ bool OutputFile::replaceable(const std::string& path) {
     return true;
 }
 
+// Gives the new file at `fd` the permission bits and group of the side file
+// it replaces, each only where it has others: one look at the file, where
+// setting both every time would be two calls.
+void OutputFile::keepModeAndGroup(int fd) const {
+    struct stat st;
+    const bool looked = fstat(fd, &st) == 0;
+    // Where this process may not give the file that group (it is no member of
+    // it), the file keeps the one it was made with.
+    if (!looked || static_cast<long>(st.st_gid) != keptGroup_) {
+        if (fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keptGroup_)) != 0) {
+            // The group the folder gave it stays.
+        }
+    }
+    if (!looked || static_cast<long>(st.st_mode & 0777) != keptMode_) {
+        if (fchmod(fd, static_cast<mode_t>(keptMode_)) != 0) {
+            // The mode it was made with stays.
+        }
+    }
+}
+
 // Taken once: the tools never fork, and asking costs a system call for every
 // side file.
 unsigned long OutputFile::processId() {
@@ -130,16 +150,7 @@ bool OutputFile::createTemporary() {
             noteFailure(systemReason(errno));
             break;
         }
-        if (keptMode_ >= 0) {
-            // Where this process may not give the file that group (it is no
-            // member of it), the file keeps the one it was made with.
-            if (fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keptGroup_)) != 0) {
-                // The group the folder gave it stays.
-            }
-            if (fchmod(fd, static_cast<mode_t>(keptMode_)) != 0) {
-                // The mode it was made with stays.
-            }
-        }
+        if (keptMode_ >= 0) keepModeAndGroup(fd);
         fd_ = fd;
         return true;
     }
@@ -184,6 +195,67 @@ bool OutputFile::replaceTarget() {
     if (rename(temporary_.c_str(), path_.c_str()) == 0) return true;
     noteFailure(systemReason(errno));
     return false;
+}
+
+namespace {
+
+// Reads up to `size` bytes at the start of `fd` into `into`; the number read.
+// A file gives less only at its end, so a read that gives less is the last.
+std::size_t readStart(int fd, unsigned char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = pread(fd, into, size, 0);
+        if (got < 0 && errno == EINTR) continue;
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+}
+
+}  // namespace
+
+SideFileContent readSideFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    SideFileContent content;
+    if (!isNameable(path)) return content;  // no entry can have that name
+    // O_NOFOLLOW: the entry itself; O_NONBLOCK: a FIFO without a writer does
+    // not block the open (nor a read of one with a writer).
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags | O_NOFOLLOW);
+    content.kind = PathKind::File;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            content.kind = PathKind::Nothing;
+            return content;
+        }
+        if (error == ENAMETOOLONG) {
+            content.kind = PathKind::NameTooLong;
+            return content;
+        }
+        // A link, or an entry that cannot be opened: a look at the entry
+        // tells which. A link is opened through.
+        content.kind = pathKind(path);
+        if (content.kind == PathKind::File) content.failure = systemReason(error);
+        if (content.kind != PathKind::Link || (fd = ::open(path.c_str(), kFlags)) < 0) return content;
+    }
+    // One byte more than the side file should hold: a file that holds it
+    // ends there. A pipe, a FIFO or a terminal refuses a read at a position,
+    // and a folder any read.
+    std::vector<unsigned char> present(bytes.size() + 1);
+    const std::size_t got = readStart(fd, present.data(), present.size());
+    if (got == bytes.size() && (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0)) {
+        content.readable = true;
+        content.holds = true;
+    } else {
+        // Not the bytes: what was opened tells whether it is a file at all.
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            if (content.kind == PathKind::File) content.failure = systemReason(errno);
+        } else if (S_ISREG(st.st_mode)) {
+            content.readable = true;
+        } else if (content.kind == PathKind::File) {
+            content.kind = S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Device;
+        }
+    }
+    ::close(fd);
+    return content;
 }
 
 bool identityOf(const std::string& path, FileIdentity& identity) {

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -38,6 +40,8 @@ void drainSequence(int fd) {
 }  // namespace
 
 void waitForKey() {
+    // Every line held is out before the wait.
+    flushLines();
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;  // no terminal: nothing to wait for
     termios saved;

@@ -7,26 +7,30 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/console_lines.h"
 #include "platform/unicode.h"
 #include "platform/windows/system_reason.h"
 
 namespace platform {
 namespace {
 
-bool isAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// A console window shows text in UTF-16, as Explorer shows names: a line of
-// other characters is handed to it as such, since bytes would be read in the
+// A console window shows text in UTF-16, as Explorer shows names: lines of
+// other characters are handed to it as such, since bytes would be read in the
 // console's code page, which spells only the names of one language. False,
 // with nothing written, when `stream` is no console (a file or a pipe).
-bool writeToConsole(std::FILE* stream, const std::string& line) {
+bool writeToConsole(std::FILE* stream, const char* lines, std::size_t size) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
-    std::u16string text = utf16ForDisplay(line);
-    text += u"\r\n";
+    // Each line on its own, its line end as the console's.
+    std::u16string text;
+    for (std::size_t start = 0; start < size;) {
+        std::size_t end = start;
+        while (end < size && lines[end] != '\n') ++end;
+        text += utf16ForDisplay(std::string(lines + start, end - start));
+        text += u"\r\n";
+        start = end + 1;
+    }
     const auto* units = reinterpret_cast<const wchar_t*>(text.data());
     std::size_t left = text.size();
     while (left > 0) {
@@ -39,35 +43,36 @@ bool writeToConsole(std::FILE* stream, const std::string& line) {
     return true;
 }
 
-// Through the C library, whose text mode ends each line with CR LF as a
-// Windows console program's lines end: UTF-8 (a line of ASCII characters is
-// the same in any code page). The bytes go as they are, but for an unpaired
-// surrogate of a name, which UTF-8 has no form for: it goes as U+FFFD. A
-// stream that refuses a line (a closed pipe) keeps no error from it: the
-// next line is tried afresh.
-void printLine(std::FILE* stream, const std::string& line) {
-    const bool ascii = isAscii(line);
-    if (!ascii && writeToConsole(stream, line)) return;
-    std::string whole;
-    whole.reserve(line.size() + 1);
-    whole.append(line).push_back('\n');
-    if (!ascii) replaceSurrogateForms(whole);
-    std::fwrite(whole.data(), 1, whole.size(), stream);
-    std::fflush(stream);
-    std::clearerr(stream);
-}
-
 }  // namespace
 
 // A Windows program's files never take the place of a standard handle, and a
 // write to a closed pipe fails without ending it: nothing to prepare.
 void prepareStandardStreams() {}
 
-void printOut(const std::string& line) { printLine(stdout, line); }
-
-void printErr(const std::string& line) { printLine(stderr, line); }
+// Lines of other characters than ASCII go to a console window as UTF-16
+// (writeToConsole); all others through the C library, whose text mode ends
+// each line with CR LF as a Windows console program's lines end: UTF-8 (a
+// line of ASCII characters is the same in any code page). The bytes go as
+// they are, but for an unpaired surrogate of a name, which UTF-8 has no form
+// for: it goes as U+FFFD. A stream that refuses lines (a closed pipe) keeps
+// no error from them: the next lines are tried afresh.
+void writeLines(ConsoleStream stream, const char* lines, std::size_t size) {
+    std::FILE* file = stream == ConsoleStream::Out ? stdout : stderr;
+    const bool ascii = std::all_of(lines, lines + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && writeToConsole(file, lines, size)) return;
+    if (ascii) {
+        std::fwrite(lines, 1, size, file);
+    } else {
+        std::string text(lines, size);
+        replaceSurrogateForms(text);
+        std::fwrite(text.data(), 1, text.size(), file);
+    }
+    std::fflush(file);
+    std::clearerr(file);
+}
 
 bool writeOut(const void* bytes, std::size_t size, std::string& why) {
+    flushLines();
     // Straight to the handle, past the C library's text mode, which would
     // turn every line end into CR LF; what the library still holds goes
     // first.
@@ -105,6 +110,7 @@ void showProgress(const std::string& text) {
     // A console window draws no escape sequences everywhere: the text is
     // followed by as many spaces as the last one was longer.
     // The length shown is one for the process, whichever thread draws.
+    flushLines();
     static std::mutex drawing;
     static std::size_t shown = 0;
     const std::lock_guard<std::mutex> hold(drawing);

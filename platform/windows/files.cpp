@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/windows/system_reason.h"
 #include "platform/windows/wide_names.h"
 
@@ -124,6 +126,24 @@ bool InputFile::open(const std::string& path) {
     size_ = size.QuadPart;
     position_ = 0;
     return true;
+}
+
+SideFileContent readSideFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    SideFileContent content;
+    content.kind = pathKind(path);
+    if (content.kind != PathKind::File && content.kind != PathKind::Link) return content;
+    InputFile file;
+    if (!file.open(path)) {
+        if (content.kind == PathKind::File) content.failure = file.failure();
+        return content;
+    }
+    content.readable = true;
+    // Only a file of the same length is read.
+    if (file.size() != static_cast<std::int64_t>(bytes.size())) return content;
+    std::vector<unsigned char> present(bytes.size());
+    content.holds = file.read(present.data(), present.size()) == present.size() &&
+                    (bytes.empty() || std::memcmp(present.data(), bytes.data(), bytes.size()) == 0);
+    return content;
 }
 
 bool InputFile::isOpen() const { return handle_ != nullptr; }

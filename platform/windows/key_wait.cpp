@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/console.h"
 #include "platform/key_event.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
@@ -41,6 +42,8 @@ BOOL WINAPI controlEventDuringWait(DWORD event) {
 }  // namespace
 
 void waitForKey() {
+    // Every line held is out before the wait.
+    flushLines();
     // The console's own input buffer, whatever standard input is.
     HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);

@@ -163,8 +163,9 @@ private:
 // Leaves out the edges whose values are `below` or above, keeping the order
 // of the rest.
 void keepBelow(std::vector<EdgeKey>& edges, std::uint64_t below) {
-    edges.erase(std::remove_if(edges.begin(), edges.end(), [below](const EdgeKey& edge) { return edge.order >= below; }),
-                edges.end());
+    edges.erase(
+        std::remove_if(edges.begin(), edges.end(), [below](const EdgeKey& edge) { return edge.order >= below; }),
+        edges.end());
 }
 
 // Writes a number of a path at `at`, with the separator it needs: none

@@ -533,7 +533,8 @@ TEST(SideviewViews, OnePassChoosesTheEdgesThatTwoPassesChose) {
             if (a != b) lines.push_back({edgeValue(surface, std::min(a, b), std::max(a, b)), {a, b}});
         }
         std::sort(lines.rbegin(), lines.rend());
-        for (const auto& line : lines) soup.triangle(surface, line.second.first, line.second.second, line.second.second);
+        for (const auto& line : lines)
+            soup.triangle(surface, line.second.first, line.second.second, line.second.second);
         cases.push_back({"lines, largest value first", soup, 1000, 300});
     }
     sideview::WireframeScratch scratch;

@@ -215,6 +215,7 @@ struct WireframeScratch::Buffers {
     std::vector<std::uint32_t> first, incident, next, left;
     std::vector<std::uint8_t> taken;
     std::vector<std::array<int, 3>> units;
+    std::vector<char> text;  // a path as it is written
 
     std::size_t bytes() const {
         std::size_t total = seen.bytes();
@@ -233,6 +234,7 @@ struct WireframeScratch::Buffers {
         add(left);
         add(taken);
         add(units);
+        add(text);
         return total;
     }
 
@@ -438,15 +440,21 @@ void roundPoints(const ModelEdges& edges, const Frame& frame, std::vector<std::a
 }
 
 // The strokes as `view` shows them, from their points in whole units.
-void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::string& path) {
+// The path is written into `text`, kept from model to model, which is made
+// longer only where a path may need more than it has (so its bytes are not
+// filled before they are written, as a string's would be), and copied into
+// `path` as long as it came out.
+void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::vector<char>& text,
+              std::string& path) {
     // Points and steps have at most four digits: five characters with a
     // separator or sign, so a path's length is known before it is written.
     static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
     {
         const ViewAxes& axes = axesOf(view);
         const int half = kViewUnits / 2;
-        path.assign(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
-        char* const begin = &path[0];
+        const std::size_t most = 2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1;
+        if (text.size() < most) text.resize(most);
+        char* const begin = text.data();
         char* at = begin;
         std::size_t from = 0;
         for (std::size_t end : edges.strokeEnds) {
@@ -472,7 +480,7 @@ void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& un
             }
             from = end;
         }
-        path.resize(static_cast<std::size_t>(at - begin));
+        path.assign(begin, static_cast<std::size_t>(at - begin));
     }
 }
 
@@ -480,17 +488,17 @@ void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& un
 
 void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
                     std::string (&paths)[kViews]) {
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
-    roundPoints(edges, frame, units);
-    for (View view : kAllViews) viewPath(edges, units, view, paths[static_cast<int>(view)]);
+    WireframeScratch::Buffers& work = scratch.buffers();
+    roundPoints(edges, frame, work.units);
+    for (View view : kAllViews) viewPath(edges, work.units, view, work.text, paths[static_cast<int>(view)]);
     scratch.trim();
 }
 
 void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
                    std::string& path) {
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
-    roundPoints(edges, frame, units);
-    viewPath(edges, units, view, path);
+    WireframeScratch::Buffers& work = scratch.buffers();
+    roundPoints(edges, frame, work.units);
+    viewPath(edges, work.units, view, work.text, path);
     scratch.trim();
 }
 

@@ -147,6 +147,20 @@ public:
         if (count_ > 0) std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(mask_ + 1), 0);
         count_ = 0;
     }
+    // Empties the table where it holds the values of `added` alone, added in
+    // their order since it was last refilled: only their slots are cleared,
+    // not the whole table. They are taken out last first, so each is found
+    // along slots that values added before it hold, all still there.
+    void clear(const std::vector<EdgeKey>& added) {
+        if (added.size() != count_) return clear();
+        for (auto edge = added.rbegin(); edge != added.rend(); ++edge) {
+            const std::uint64_t order = edge->order == 0 ? 1 : edge->order;
+            std::size_t slot = static_cast<std::size_t>(order) & mask_;
+            while (slots_[slot] != order) slot = (slot + 1) & mask_;
+            slots_[slot] = 0;
+        }
+        count_ = 0;
+    }
     std::size_t bytes() const { return slots_.capacity() * sizeof slots_[0]; }
 
 private:
@@ -352,7 +366,7 @@ ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& s
             seen.refill(chosen);
         }
     });
-    seen.clear();
+    seen.clear(chosen);  // before the edges at or above the bound leave `chosen`
     const std::uint64_t below = bound.value();
     if (bounded) keepBelow(chosen, below);
     result.thinned = below != ~std::uint64_t(0);

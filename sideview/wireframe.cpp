@@ -56,10 +56,60 @@ std::size_t forEachEdge(const std::vector<Surface>& surfaces, Use use) {
     return triangles;
 }
 
+// Where the candidates end: the start of the first of 4,096 equal ranges of
+// scrambled values by whose end the edges met number twice the budget, an
+// edge that triangles share once for each. The edges below it are about the
+// budget's worth where each is shared by two triangles, as in a closed
+// surface, and more where fewer are. It is kept as the edges come: only the
+// ranges below it are counted, and it only falls, so an edge at or above it
+// now is above it at the end, and one below it at the end was below it all
+// along.
+class CandidateBound {
+public:
+    static constexpr int kRangeBits = 12;
+    static constexpr std::size_t kRanges = std::size_t(1) << kRangeBits;
+
+    // No bound until it is started: every scrambled value is below it.
+    explicit CandidateBound(std::vector<std::uint32_t>& counts) : counts_(counts) {}
+    // Counts edges, in `counts`, toward twice `budget`.
+    void start(std::size_t budget) {
+        counts_.assign(kRanges, 0);
+        twice_ = 2 * budget;
+        fall();
+    }
+    // Counts the edge of scrambled value `order`; false when it is at or
+    // above the bound.
+    bool below(std::uint64_t order) {
+        const auto range = static_cast<std::size_t>(order >> (64 - kRangeBits));
+        if (range >= ranges_) return false;
+        ++counts_[range];
+        ++sum_;
+        fall();
+        return range < ranges_;
+    }
+    // The bound: every scrambled value when the edges are fewer than twice
+    // the budget (or reach it only in the last range).
+    std::uint64_t value() const {
+        return ranges_ < kRanges ? std::uint64_t(ranges_) << (64 - kRangeBits) : ~std::uint64_t(0);
+    }
+
+private:
+    // Takes the ranges that are no longer needed to reach twice the budget
+    // off the end.
+    void fall() {
+        while (ranges_ > 0 && sum_ - counts_[ranges_ - 1] >= twice_) sum_ -= counts_[--ranges_];
+    }
+
+    std::vector<std::uint32_t>& counts_;
+    std::size_t twice_ = 0;
+    std::size_t ranges_ = kRanges;  // the ranges below the bound
+    std::size_t sum_ = 0;           // the edges counted in them
+};
+
 // The edges met so far, told apart by their scrambled values (64 bits: two
 // edges of one model with the same value are too rare to matter; one of them
 // would be left out of the picture). Open addressing in a table of at least
-// twice as many slots as edges, which doubles as edges come: its size follows
+// twice as many slots as edges, which doubles where it must: its size follows
 // the edges told apart, never the times an edge is met (a model of one
 // triangle repeated millions of times needs a table of 16 slots). The table
 // is kept from model to model, and only the slots a model used are cleared.
@@ -73,47 +123,64 @@ public:
     // True when the edge was not there yet.
     bool add(std::uint64_t order) {
         if (order == 0) order = 1;  // 0 marks a free slot
-        if (!insert(order)) return false;
-        if (2 * used_.size() > mask_) {
-            std::vector<std::uint64_t>& values = values_;
-            values.clear();
-            for (std::size_t slot : used_) values.push_back(slots_[slot]);
-            clear();
-            resize(2 * (mask_ + 1));
-            for (std::uint64_t value : values) insert(value);
+        for (std::size_t slot = static_cast<std::size_t>(order) & mask_;; slot = (slot + 1) & mask_) {
+            if (slots_[slot] == order) return false;
+            if (slots_[slot] == 0) {
+                slots_[slot] = order;
+                ++count_;
+                return true;
+            }
         }
-        return true;
+    }
+    // True when half the slots are taken: time to refill it.
+    bool full() const { return 2 * count_ > mask_; }
+    // Holds the values of `edges` alone, in a larger table where half of
+    // this one would not do.
+    void refill(const std::vector<EdgeKey>& edges) {
+        clear();
+        std::size_t size = mask_ + 1;
+        while (size < 4 * edges.size()) size *= 2;
+        resize(size);
+        for (const EdgeKey& edge : edges) add(edge.order);
     }
     void clear() {
-        for (std::size_t slot : used_) slots_[slot] = 0;
-        used_.clear();
+        if (count_ > 0) std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(mask_ + 1), 0);
+        count_ = 0;
     }
-    std::size_t bytes() const {
-        return slots_.capacity() * sizeof slots_[0] + used_.capacity() * sizeof used_[0] +
-               values_.capacity() * sizeof values_[0];
+    // Empties the table where it holds the values of `added` alone, added in
+    // their order since it was last refilled: only their slots are cleared,
+    // not the whole table. They are taken out last first, so each is found
+    // along slots that values added before it hold, all still there.
+    void clear(const std::vector<EdgeKey>& added) {
+        if (added.size() != count_) return clear();
+        for (auto edge = added.rbegin(); edge != added.rend(); ++edge) {
+            const std::uint64_t order = edge->order == 0 ? 1 : edge->order;
+            std::size_t slot = static_cast<std::size_t>(order) & mask_;
+            while (slots_[slot] != order) slot = (slot + 1) & mask_;
+            slots_[slot] = 0;
+        }
+        count_ = 0;
     }
+    std::size_t bytes() const { return slots_.capacity() * sizeof slots_[0]; }
 
 private:
     void resize(std::size_t size) {
         if (slots_.size() < size) slots_.assign(size, 0);
         mask_ = size - 1;
     }
-    bool insert(std::uint64_t order) {
-        for (std::size_t slot = static_cast<std::size_t>(order) & mask_;; slot = (slot + 1) & mask_) {
-            if (slots_[slot] == order) return false;
-            if (slots_[slot] == 0) {
-                slots_[slot] = order;
-                used_.push_back(slot);
-                return true;
-            }
-        }
-    }
 
     std::vector<std::uint64_t> slots_;
-    std::vector<std::size_t> used_;
-    std::vector<std::uint64_t> values_;
+    std::size_t count_ = 0;
     std::size_t mask_ = 0;
 };
+
+// Leaves out the edges whose values are `below` or above, keeping the order
+// of the rest.
+void keepBelow(std::vector<EdgeKey>& edges, std::uint64_t below) {
+    edges.erase(
+        std::remove_if(edges.begin(), edges.end(), [below](const EdgeKey& edge) { return edge.order >= below; }),
+        edges.end());
+}
 
 // Writes a number of a path at `at`, with the separator it needs: none
 // before a minus sign or after a command letter. Returns the end. Numbers
@@ -162,6 +229,7 @@ struct WireframeScratch::Buffers {
     std::vector<std::uint32_t> first, incident, next, left;
     std::vector<std::uint8_t> taken;
     std::vector<std::array<int, 3>> units;
+    std::vector<char> text;  // a path as it is written
 
     std::size_t bytes() const {
         std::size_t total = seen.bytes();
@@ -180,6 +248,7 @@ struct WireframeScratch::Buffers {
         add(left);
         add(taken);
         add(units);
+        add(text);
         return total;
     }
 
@@ -274,36 +343,32 @@ ModelEdges chooseEdges(const std::vector<Surface>& surfaces, WireframeScratch& s
     ModelEdges result;
     std::size_t faces = 0;
     for (const Surface& surface : surfaces) faces += surface.triangleCount;
-    // First pass, where the triangles may have more edges than the budget:
-    // how many edges' scrambled values fall in each of 4,096 equal ranges,
-    // an edge that triangles share once for each. The edges below the range
-    // that brings the count to twice the budget are the candidates: about
-    // the budget's worth of edges where each is shared by two triangles, as
-    // in a closed surface, and more where fewer are.
-    std::uint64_t below = ~std::uint64_t(0);  // candidates have smaller values
-    std::size_t candidates = 3 * faces;
-    constexpr int kRangeBits = 12;
-    if (3 * faces > budget) {
-        std::vector<std::uint32_t>& counts = work.counts;
-        counts.assign(std::size_t(1) << kRangeBits, 0);
-        forEachEdge(surfaces, [&counts](const EdgeKey& edge) { ++counts[edge.order >> (64 - kRangeBits)]; });
-        std::size_t sum = 0, range = 0;
-        while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
-        if (range < counts.size()) below = std::uint64_t(range) << (64 - kRangeBits);
-        candidates = sum;
-    }
-
-    // Second pass: the candidate edges, each once, in the order of the
-    // triangles.
+    // One pass over the triangles: the candidate edges, each once, in the
+    // order of the triangles. Where the triangles may have twice the
+    // budget's worth of edges, only those below the candidates' bound, which
+    // falls as the edges come; those that fall above it are left out when
+    // the table of edges fills, and at the end.
+    const bool bounded = 3 * faces > budget && 3 * faces >= 2 * budget;
+    CandidateBound bound(work.counts);
+    if (bounded) bound.start(budget);
     std::vector<EdgeKey>& chosen = work.chosen;
     chosen.clear();
+    EdgeSet& seen = work.seen;
     // Expected: about twice the budget's worth told apart; the table grows
     // where there are more.
-    work.seen.start(std::min(candidates, 2 * budget));
+    seen.start(std::min(3 * faces, 2 * budget));
     result.triangles = forEachEdge(surfaces, [&](const EdgeKey& edge) {
-        if (edge.order < below && work.seen.add(edge.order)) chosen.push_back(edge);
+        if (bounded && !bound.below(edge.order)) return;
+        if (!seen.add(edge.order)) return;
+        chosen.push_back(edge);
+        if (seen.full()) {
+            if (bounded) keepBelow(chosen, bound.value());
+            seen.refill(chosen);
+        }
     });
-    work.seen.clear();
+    seen.clear(chosen);  // before the edges at or above the bound leave `chosen`
+    const std::uint64_t below = bound.value();
+    if (bounded) keepBelow(chosen, below);
     result.thinned = below != ~std::uint64_t(0);
     // More than the budget: those with the smallest values, in their order.
     if (work.keepSmallest(chosen, budget)) result.thinned = true;
@@ -389,15 +454,21 @@ void roundPoints(const ModelEdges& edges, const Frame& frame, std::vector<std::a
 }
 
 // The strokes as `view` shows them, from their points in whole units.
-void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::string& path) {
+// The path is written into `text`, kept from model to model, which is made
+// longer only where a path may need more than it has (so its bytes are not
+// filled before they are written, as a string's would be), and copied into
+// `path` as long as it came out.
+void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& units, View view, std::vector<char>& text,
+              std::string& path) {
     // Points and steps have at most four digits: five characters with a
     // separator or sign, so a path's length is known before it is written.
     static_assert(3 * kViewUnits < 10000, "a step of a path has at most four digits");
     {
         const ViewAxes& axes = axesOf(view);
         const int half = kViewUnits / 2;
-        path.assign(2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1, '\0');
-        char* const begin = &path[0];
+        const std::size_t most = 2 * 5 * edges.points.size() + 2 * edges.strokeEnds.size() + 1;
+        if (text.size() < most) text.resize(most);
+        char* const begin = text.data();
         char* at = begin;
         std::size_t from = 0;
         for (std::size_t end : edges.strokeEnds) {
@@ -423,7 +494,7 @@ void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& un
             }
             from = end;
         }
-        path.resize(static_cast<std::size_t>(at - begin));
+        path.assign(begin, static_cast<std::size_t>(at - begin));
     }
 }
 
@@ -431,17 +502,17 @@ void viewPath(const ModelEdges& edges, const std::vector<std::array<int, 3>>& un
 
 void wireframePaths(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch,
                     std::string (&paths)[kViews]) {
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
-    roundPoints(edges, frame, units);
-    for (View view : kAllViews) viewPath(edges, units, view, paths[static_cast<int>(view)]);
+    WireframeScratch::Buffers& work = scratch.buffers();
+    roundPoints(edges, frame, work.units);
+    for (View view : kAllViews) viewPath(edges, work.units, view, work.text, paths[static_cast<int>(view)]);
     scratch.trim();
 }
 
 void wireframePath(const ModelEdges& edges, const Frame& frame, WireframeScratch& scratch, View view,
                    std::string& path) {
-    std::vector<std::array<int, 3>>& units = scratch.buffers().units;
-    roundPoints(edges, frame, units);
-    viewPath(edges, units, view, path);
+    WireframeScratch::Buffers& work = scratch.buffers();
+    roundPoints(edges, frame, work.units);
+    viewPath(edges, work.units, view, work.text, path);
     scratch.trim();
 }
 

@@ -4,7 +4,7 @@
 // surface share is one edge. When there are more than the budget, a fixed
 // choice among them is drawn, the same on every run and every system and
 // spread evenly over the model: those whose scrambled values are smallest,
-// found in two passes over the triangles with memory for little more than the
+// found in one pass over the triangles with memory for little more than the
 // edges told apart. The chosen edges are joined into strokes once, and each
 // view draws the strokes with their points rounded to whole units, leaving
 // out the steps that rounding makes nothing.

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -348,6 +349,207 @@ TEST(SideviewViews, WireframeKeepsToItsBudgetWhateverTheOrder) {
     const md3::Model other = loaded(shuffled);
     const sideview::ModelEdges again = sideview::chooseEdges(sideview::surfacesOf(other), scratch, budget);
     EXPECT_EQ(segmentsOf(pathOf(again, frame, View::Front)), segments);
+}
+
+// Surfaces built in memory for the choice of edges: each vertex at a place
+// of its own (x its index, y its surface), so that a point drawn names it.
+struct Soup {
+    std::vector<std::vector<Vector3>> vertices;
+    std::vector<std::vector<md3::Md3Triangle>> triangles;
+
+    // A surface of `vertexCount` vertices; returns its index.
+    std::size_t add(std::size_t vertexCount) {
+        vertices.emplace_back();
+        for (std::size_t i = 0; i < vertexCount; ++i)
+            vertices.back().push_back(Vector3(float(i), float(vertices.size() - 1), 0));
+        triangles.emplace_back();
+        return vertices.size() - 1;
+    }
+    void triangle(std::size_t surface, std::int32_t a, std::int32_t b, std::int32_t c) {
+        md3::Md3Triangle t;
+        t.indices[0] = a;
+        t.indices[1] = b;
+        t.indices[2] = c;
+        triangles[surface].push_back(t);
+    }
+    // Two triangles a square of a grid of `n` by `n` squares.
+    void grid(std::size_t surface, int n) {
+        const auto at = [n](int i, int j) { return i * (n + 1) + j; };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                triangle(surface, at(i, j), at(i, j + 1), at(i + 1, j + 1));
+                triangle(surface, at(i, j), at(i + 1, j + 1), at(i + 1, j));
+            }
+        }
+    }
+    std::vector<sideview::Surface> surfaces() const {
+        std::vector<sideview::Surface> all;
+        for (std::size_t o = 0; o < vertices.size(); ++o)
+            all.push_back({vertices[o].data(), vertices[o].size(), triangles[o].data(), triangles[o].size()});
+        return all;
+    }
+};
+
+// An edge: its surface and its two vertices, the smaller first.
+using SoupEdge = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+
+// The edges that `edges` draws, as the vertices of a Soup they join.
+std::set<SoupEdge> edgesDrawn(const sideview::ModelEdges& edges) {
+    std::set<SoupEdge> drawn;
+    std::size_t from = 0;
+    for (std::size_t end : edges.strokeEnds) {
+        for (std::size_t i = from + 1; i < end; ++i) {
+            const Vector3 &p = edges.points[i - 1], &q = edges.points[i];
+            EXPECT_EQ(p.y, q.y);
+            drawn.insert({std::uint32_t(p.y), std::uint32_t(std::min(p.x, q.x)), std::uint32_t(std::max(p.x, q.x))});
+        }
+        from = end;
+    }
+    return drawn;
+}
+
+// The scrambled value of the edge a-b (a < b) of surface `o`, by which the
+// choice of edges goes.
+std::uint64_t edgeValue(std::uint64_t o, std::uint64_t a, std::uint64_t b) {
+    const auto scrambled = [](std::uint64_t z) {
+        z += 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    return scrambled(scrambled(o) ^ (a << 32 | b));
+}
+
+// The choice of edges as two passes over the triangles made it: the first
+// counted the edges (an edge that triangles share once for each) in 4,096
+// equal ranges of their scrambled values, and where the triangles had more
+// than the budget's worth of edges, the candidates were those below the
+// range that brought the count to twice the budget; the second took the
+// candidates, each once, and those with the `budget` smallest values were
+// kept, as were the `fewerBudget` smallest of them.
+struct TwoPassChoice {
+    std::set<SoupEdge> edges, fewer;
+    bool thinned = false, fewerThinned = false;
+};
+TwoPassChoice chosenInTwoPasses(const Soup& soup, std::size_t budget, std::size_t fewerBudget) {
+    std::vector<std::pair<std::uint64_t, SoupEdge>> met;
+    std::size_t faces = 0;
+    for (std::size_t o = 0; o < soup.triangles.size(); ++o) {
+        const auto vertexCount = static_cast<std::int64_t>(soup.vertices[o].size());
+        for (const md3::Md3Triangle& t : soup.triangles[o]) {
+            ++faces;
+            if (std::any_of(t.indices, t.indices + 3, [&](std::int32_t i) { return i < 0 || i >= vertexCount; }))
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                auto a = std::uint32_t(t.indices[k]), b = std::uint32_t(t.indices[(k + 1) % 3]);
+                if (a == b) continue;
+                if (b < a) std::swap(a, b);
+                met.push_back({edgeValue(o, a, b), {std::uint32_t(o), a, b}});
+            }
+        }
+    }
+    std::uint64_t below = ~std::uint64_t(0);
+    if (3 * faces > budget) {
+        std::vector<std::size_t> counts(4096);
+        for (const auto& edge : met) ++counts[edge.first >> 52];
+        std::size_t sum = 0, range = 0;
+        while (range < counts.size() && sum < 2 * budget) sum += counts[range++];
+        if (range < counts.size()) below = std::uint64_t(range) << 52;
+    }
+    std::vector<std::pair<std::uint64_t, SoupEdge>> candidates;
+    std::set<std::uint64_t> seen;
+    for (const auto& edge : met) {
+        if (edge.first < below && seen.insert(std::max<std::uint64_t>(edge.first, 1)).second)
+            candidates.push_back(edge);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    TwoPassChoice choice;
+    choice.thinned = below != ~std::uint64_t(0) || candidates.size() > budget;
+    choice.fewerThinned = choice.thinned || std::min(candidates.size(), budget) > fewerBudget;
+    for (std::size_t i = 0; i < candidates.size() && i < budget; ++i) {
+        choice.edges.insert(candidates[i].second);
+        if (i < fewerBudget) choice.fewer.insert(candidates[i].second);
+    }
+    return choice;
+}
+
+// The one pass over the triangles chooses the edges that the two passes did,
+// whatever the triangles: fewer than the budget's worth of edges, between
+// it and twice it, many more; edges that many triangles repeat (which fill
+// the candidates' ranges with few edges), triangles that are lines or name
+// vertices their surface lacks, and edges that come largest value first
+// (each of which is a candidate when it comes).
+TEST(SideviewViews, OnePassChoosesTheEdgesThatTwoPassesChose) {
+    struct Case {
+        const char* what;
+        Soup soup;
+        std::size_t budget, fewerBudget;
+    };
+    std::vector<Case> cases;
+    for (int n : {3, 12, 15, 22, 40, 130}) {
+        Soup soup;
+        soup.grid(soup.add(std::size_t(n + 1) * std::size_t(n + 1)), n);
+        cases.push_back({"a grid", soup, 1000, 300});
+    }
+    {
+        Soup soup;
+        soup.grid(soup.add(121), 10);
+        const std::size_t repeated = soup.add(3);
+        for (int i = 0; i < 4000; ++i) soup.triangle(repeated, 0, 1, 2);
+        soup.grid(soup.add(16 * 16), 15);
+        cases.push_back({"a triangle repeated 4,000 times among grids", soup, 1000, 300});
+        cases.push_back({"the same, to a small budget", soup, 7, 2});
+    }
+    {
+        // Ten times over, three edges count 30: twice a budget of 5 is reached
+        // in the range of the smallest value, twice 15 only with the largest.
+        Soup soup;
+        for (int i = 0; i < 10; ++i) soup.triangle(soup.vertices.empty() ? soup.add(3) : 0, 0, 1, 2);
+        cases.push_back({"a triangle ten times", soup, 5, 2});
+        cases.push_back({"a triangle ten times", soup, 15, 2});
+    }
+    {
+        Soup soup;
+        const std::size_t surface = soup.add(400);
+        std::mt19937 random(38);
+        for (int i = 0; i < 3000; ++i) {
+            const auto corner = [&]() { return std::int32_t(random() % 420) - 10; };  // some out of range
+            const std::int32_t a = corner(), b = corner();
+            soup.triangle(surface, a, b, random() % 4 == 0 ? a : corner());  // some lines
+        }
+        soup.grid(soup.add(36), 5);
+        cases.push_back({"lines, and vertices the surface lacks", soup, 1000, 300});
+        cases.push_back({"the same, to a budget of one", soup, 1, 0});
+        cases.push_back({"the same, to no budget", soup, 0, 0});
+    }
+    {
+        // Lines (a, b, b), each the edge a-b twice, largest value first.
+        Soup soup;
+        const std::size_t surface = soup.add(3000);
+        std::vector<std::pair<std::uint64_t, std::pair<int, int>>> lines;
+        std::mt19937 random(1);
+        for (int i = 0; i < 30000; ++i) {
+            const int a = int(random() % 3000), b = int(random() % 3000);
+            if (a != b) lines.push_back({edgeValue(surface, std::min(a, b), std::max(a, b)), {a, b}});
+        }
+        std::sort(lines.rbegin(), lines.rend());
+        for (const auto& line : lines)
+            soup.triangle(surface, line.second.first, line.second.second, line.second.second);
+        cases.push_back({"lines, largest value first", soup, 1000, 300});
+    }
+    sideview::WireframeScratch scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", budget " + std::to_string(c.budget));
+        const TwoPassChoice expected = chosenInTwoPasses(c.soup, c.budget, c.fewerBudget);
+        sideview::ModelEdges fewer;
+        const sideview::ModelEdges edges =
+            sideview::chooseEdges(c.soup.surfaces(), scratch, c.budget, c.fewerBudget, &fewer);
+        EXPECT_EQ(edgesDrawn(edges), expected.edges);
+        EXPECT_EQ(edges.edges, expected.edges.size());
+        EXPECT_EQ(edges.thinned, expected.thinned);
+        EXPECT_EQ(edgesDrawn(fewer), expected.fewer);
+        EXPECT_EQ(fewer.thinned, expected.fewerThinned);
+    }
 }
 
 // The wireframes' memory is the caller's. Between models it keeps no more

@@ -140,32 +140,11 @@ pid_t startTool(const Tool& tool, const std::string& folder, int in, int out, in
     return startCommand(toolCommand(tool.name), folder, in, out, err, beforeStart);
 }
 
-// The exit code, or -1 when a signal ended the tool.
-int finish(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // True once the process has ended, which leaves it to be waited for still
 // (by finish): what a test waits for of it can no longer come.
 bool hasEnded(pid_t child) {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return withoutCarriageReturns(text);
-        }
-    }
 }
 
 // The null device, for the streams a case does not look at.
@@ -174,30 +153,6 @@ struct NullDevice {
     ~NullDevice() { close(fd); }
 };
 const NullDevice nullDevice;
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe(fds) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) close(read);
-        read = -1;
-    }
-    void closeWrite() {
-        if (write >= 0) close(write);
-        write = -1;
-    }
-};
 
 TEST(SideFileSafety, ClosedStandardStreamsNeverReceiveSideFiles) {
     const Models models = someModels();

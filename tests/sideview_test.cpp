@@ -55,32 +55,6 @@ std::string quoted(const std::string& name) {
     return text + "\"";
 }
 
-// A pipe whose ends a program started does not keep: only the copies it is
-// given as its standard streams.
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) close(read);
-        read = -1;
-    }
-    void closeWrite() {
-        if (write >= 0) close(write);
-        write = -1;
-    }
-};
-
 // Starts sideview in `folder` with its standard output on `out` and its
 // standard error on `err`.
 pid_t startSideview(const std::string& folder, const std::vector<std::string>& arguments, int out, int err) {
@@ -93,28 +67,6 @@ pid_t startSideview(const std::string& folder, const std::vector<std::string>& a
         execInFolder(command, folder, out, err);
     }
     return child;
-}
-
-// The exit code, or -1 when a signal ended the program.
-int finish(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Every byte until the other end is closed, as it came.
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return text;
-        }
-    }
 }
 
 // The models' paths in the order the page shows them.

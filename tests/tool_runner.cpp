@@ -251,6 +251,49 @@ ToolRun runTool(const std::string& tool, const std::string& folder, Streams stre
                        beforeStart);
 }
 
+Pipe::Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) == 0) {
+        read = fds[0];
+        write = fds[1];
+    }
+}
+
+Pipe::~Pipe() {
+    closeRead();
+    closeWrite();
+}
+
+void Pipe::closeRead() {
+    if (read >= 0) close(read);
+    read = -1;
+}
+
+void Pipe::closeWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+}
+
+int finish(int child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
+}
+
 ToolCopy::ToolCopy(const std::string& tool) : command_(toolCommand(tool)) {
     if (!isNativeTool(tool)) return;
     const fs::path built = builtProgram(tool);

@@ -78,6 +78,25 @@ ToolRun runCommand(const std::string& tool, std::vector<std::string> command, co
                    Streams streams = Streams::Separate, const std::vector<std::string>& extraArguments = {},
                    const std::function<void()>& beforeStart = nullptr);
 
+// A pipe whose ends a program started does not keep: only the copies it is
+// given as its standard streams.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe();
+    ~Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void closeRead();
+    void closeWrite();
+};
+
+// Waits for the child to end: its exit code, or -1 when a signal ended it.
+int finish(int child);
+
+// Every byte read from `fd` until its other end is closed, as it came.
+std::string readAll(int fd);
+
 // The tool built with the tests, copied for a run as another user. The build
 // folder may lie where that user cannot go (a clone in a folder that only its
 // owner may enter), so the program (linked against the system's libraries

@@ -14,6 +14,12 @@
 
 namespace md3test {
 
+std::string watchNotTestedWhy(const std::string& tool) {
+    if (!runsUnderEmulator(tool)) return "";
+    return "under qemu-user a 32-bit program of several threads stopped by a signal fails inside the C library; "
+           "the watch is tested on the native and the Windows builds";
+}
+
 RunningTool::RunningTool(const std::string& tool, const std::string& folder, const std::vector<std::string>& arguments)
     : slashes_(!isNativeTool(tool)), stopSignal_(isNativeTool(tool) ? SIGTERM : SIGINT) {
     std::vector<std::string> command = toolCommand(tool);

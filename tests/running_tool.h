@@ -15,6 +15,12 @@
 
 namespace md3test {
 
+// Why the watch of `tool` cannot be tested here, or "" when it can: under
+// qemu-user a 32-bit program of several threads stopped by a signal fails
+// inside the C library (a thread joined reports a deadlock, or a fault)
+// where the native and the Windows builds end cleanly.
+std::string watchNotTestedWhy(const std::string& tool);
+
 class RunningTool {
 public:
     // Starts `tool` in `folder` with `arguments`.

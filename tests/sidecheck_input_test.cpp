@@ -300,6 +300,10 @@ TEST(Sidecheck, NoMemoryOrThreadsNeverAbortsARun) {
     if (!isNativeTool("sidecheck") || !canLimitAddressSpace()) {
         GTEST_SKIP() << "a limit on the address space needs the program built here, without AddressSanitizer";
     }
+    if (runsUnderEmulator("sidecheck")) {
+        GTEST_SKIP() << "qemu-user reserves a 32-bit program's address space from 0, below its image at 128 MiB: "
+                        "a bound of 64 MiB leaves it no room to start";
+    }
     TempFolder root;
     // 400,000 empty surfaces: 43 MB of model whose outcome needs several
     // times that, beside a model that needs next to nothing.

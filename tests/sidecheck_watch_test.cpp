@@ -48,6 +48,7 @@ void saveThroughRename(const TempFolder& folder, const std::string& name, const 
 // model is mended from whole bytes alone, a broken model is reported once,
 // and SIGTERM ends the watch with the summary of the last state.
 TEST(SidecheckWatch, FollowsEverySaveAndDeletion) {
+    if (const std::string why = watchNotTestedWhy("sidecheck"); !why.empty()) GTEST_SKIP() << why;
     TempFolder folder;
     const std::string cannon = buildModel(sampleCannon()).bytes;
     const std::string crate = buildModel(sampleCrate()).bytes;
@@ -117,6 +118,7 @@ TEST(SidecheckWatch, FollowsEverySaveAndDeletion) {
 // files are made once, from whole models; a stop in the middle of it leaves
 // every side file whole and no temporary.
 TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
+    if (const std::string why = watchNotTestedWhy("sidecheck"); !why.empty()) GTEST_SKIP() << why;
     const std::vector<std::string> shapes = {buildModel(sampleShip()).bytes, buildModel(sampleCannon()).bytes,
                                              buildModel(sampleCrate()).bytes};
     constexpr int kModels = 500;
@@ -167,6 +169,7 @@ TEST(SidecheckWatch, BatchExportIsMendedOnceAndAStopLeavesNothingHalfWritten) {
 // that disappears is said to be gone while the rest is still watched; and
 // with --json each finding is one object a line as it happens.
 TEST(SidecheckWatch, FollowsFoldersThatComeAndGoAndSpeaksJson) {
+    if (const std::string why = watchNotTestedWhy("sidecheck"); !why.empty()) GTEST_SKIP() << why;
     TempFolder root;
     fs::create_directories(root.file("a"));
     fs::create_directories(root.file("b"));

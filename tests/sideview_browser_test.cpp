@@ -1050,6 +1050,7 @@ TEST(SideviewBrowser, OneAnchorLeadsToTheModelInEveryPage) {
 // followed), it is loaded again all the same, from its own name, the anchor
 // dropped and its place kept.
 TEST(SideviewBrowser, AWatchedPageShowsAChangeInPlace) {
+    if (const std::string why = watchNotTestedWhy("sideview"); !why.empty()) GTEST_SKIP() << why;
     const std::string browser = chromium();
     if (browser.empty()) GTEST_SKIP() << "chromium is not installed (.ci/run installs it)";
     TempFolder root;

@@ -583,6 +583,7 @@ ino_t fileAt(const std::string& path) {
 // in a browser; a model deleted leaves the page too. SIGTERM ends the watch
 // at once, with the last page whole and nothing else left.
 TEST(Sideview, WatchWritesThePageAgainAfterEachChange) {
+    if (const std::string why = watchNotTestedWhy("sideview"); !why.empty()) GTEST_SKIP() << why;
     TempFolder root;
     const std::string ship = buildModel(sampleShip()).bytes;
     root.write("a.md3", ship);

@@ -13,8 +13,12 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT -m32)
-set(CMAKE_CXX_FLAGS_INIT -m32)
+# Floating point in SSE2 registers, as every 64-bit build does it: the x87
+# unit's wider registers would round some of sideview's coordinates
+# otherwise than the 64-bit programs, against which this build's outputs are
+# compared.
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
 # Static, so that a program needs no 32-bit shared libraries at run time, and
 # qemu-i386 none of its own to find them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")

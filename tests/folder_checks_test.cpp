@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/directory_search.h"
 #include "tests/temp_folder.h"
 #include "testsupport/md3_builder.h"
 #include "tree/pipeline.h"
@@ -94,7 +95,7 @@ TEST(FolderChecks, ReportIsTheSameHoweverFarAheadTheThreadsRead) {
     // Each folder's end comes after its findings, once for each folder.
     EXPECT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& e) { return e.rfind("end of ", 0) == 0; }),
               4);
-    EXPECT_EQ(one.back(), "end of " + root.file("c"));
+    EXPECT_EQ(one.back(), "end of " + platform::joinPath(root.path(), "c"));  // as the walk joins it
 }
 
 // A check that keeps side files keeps the bytes of each stale one as they lie

@@ -44,8 +44,8 @@ ToolRun runInShell(const TempFolder& root, const std::string& script, const std:
 TEST(SidecheckLists, EntryThatIsNoPathEndsTheRunAndWritesNothing) {
     TempFolder root;
     root.write("ship.md3", buildModel(sampleShip()).bytes);
-    root.write("nul.txt", std::string("crate.md3\nship.md3\0other.md3\n", 29));
-    root.write("long.txt", "ship.md3\n" + std::string(70000, 'a') + ".md3\n");
+    root.write("nulbyte.txt", std::string("crate.md3\nship.md3\0other.md3\n", 29));
+    root.write("long.txt", "ship.md3\n" + std::string(100000, 'a') + ".md3\n");
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -54,8 +54,8 @@ TEST(SidecheckLists, EntryThatIsNoPathEndsTheRunAndWritesNothing) {
     };
     const Case cases[] = {
         {"a NUL byte in a line",
-         {"--update", "--files-from", "nul.txt"},
-         "sidecheck: line 2 of the list nul.txt holds a NUL byte (a list of NUL-separated paths takes -0)",
+         {"--update", "--files-from", "nulbyte.txt"},
+         "sidecheck: line 2 of the list nulbyte.txt holds a NUL byte (a list of NUL-separated paths takes -0)",
          false},
         {"a line longer than any path", {"--update", "--files-from", "long.txt"}, "is longer than any path", false},
         {"an endless line", {"--update", "--files-from", "/dev/zero"}, "line 1 of the list /dev/zero is longer", true},
@@ -232,7 +232,7 @@ TEST(Sidecheck, JsonReportIsOneToGateOn) {
     TempFolder root;
     fs::create_directory(root.file("assets"));
     root.write("assets/ship.md3", buildModel(sampleShip()).bytes);
-    root.write("nul.txt", std::string("assets\0x\n", 9));
+    root.write("nulbyte.txt", std::string("assets\0x\n", 9));
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -251,11 +251,11 @@ TEST(Sidecheck, JsonReportIsOneToGateOn) {
          {R"({"type":"error","schema":1,"exit_status":2,"reason":"-j needs a number from 1 to 9999, not x",)"
           R"("message":"sidecheck: -j needs a number from 1 to 9999, not x"})"}},
         {"a list with a NUL byte",
-         {"--json", "--files-from", "nul.txt"},
+         {"--json", "--files-from", "nulbyte.txt"},
          2,
-         {R"j({"type":"error","schema":1,"exit_status":2,"path":{"text":"nul.txt"},)j"
-          R"j("reason":"line 1 of the list nul.txt holds a NUL byte (a list of NUL-separated paths takes -0)",)j"
-          R"j("message":"sidecheck: line 1 of the list nul.txt holds a NUL byte (a list of NUL-separated paths )j"
+         {R"j({"type":"error","schema":1,"exit_status":2,"path":{"text":"nulbyte.txt"},)j"
+          R"j("reason":"line 1 of the list nulbyte.txt holds a NUL byte (a list of NUL-separated paths takes -0)",)j"
+          R"j("message":"sidecheck: line 1 of the list nulbyte.txt holds a NUL byte (a list of NUL-separated paths )j"
           R"j(takes -0)"})j"}},
         {"missing side files",
          {"--json", "assets"},

@@ -772,8 +772,10 @@ TEST(Sidecheck, AStepMakesOneModelsSideFilesWhereItIsTold) {
     EXPECT_EQ(run().exitCode, 0);
     EXPECT_EQ(fs::last_write_time(bounds), madeAt);
     // The model touched, its bytes the same: the side files take its time,
-    // and no later one.
-    const auto touched = madeAt + std::chrono::hours(1);
+    // and no later one. (A whole second: Windows keeps times in steps of
+    // 100 ns.)
+    const fs::file_time_type touched(std::chrono::floor<std::chrono::seconds>(madeAt.time_since_epoch()) +
+                                     std::chrono::hours(1));
     fs::last_write_time(model, touched);
     const ToolRun stamped = run();
     EXPECT_EQ(stamped.out + stamped.err, "");

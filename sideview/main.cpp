@@ -323,11 +323,7 @@ int writePage(const PageJob& job, tree::Watch* watch, std::string& doing) {
 }
 
 // The last name of `path`: what follows its last folder separator.
-std::string lastName(const std::string& path) {
-    std::size_t cut = path.size();
-    while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
-    return path.substr(cut);
-}
+std::string lastName(const std::string& path) { return path.substr(tree::nameStart(path)); }
 
 // --watch: the page once, then again after every change that has settled,
 // until a stop is asked. The paths are watched before the first page, so

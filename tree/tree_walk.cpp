@@ -81,23 +81,20 @@ bool walkFolder(const std::string& path, bool recursive, Walk& walk, std::set<pl
     return true;
 }
 
-// Where the last name of `path` starts: after its last folder separator.
+}  // namespace
+
 std::size_t nameStart(const std::string& path) {
     std::size_t cut = path.size();
     while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
     return cut;
 }
 
-// True when `path` names something that is no folder but may be a model: a
-// file, or a link to one.
 bool isModelFile(const std::string& path) {
     const platform::PathKind kind = platform::pathKind(path);
     if (kind == platform::PathKind::File) return true;
     platform::InputFile file;
     return kind == platform::PathKind::Link && file.open(path);
 }
-
-}  // namespace
 
 bool isSideFileName(const std::string& name) {
     const std::string key = platform::nameKey(name);

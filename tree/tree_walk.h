@@ -34,6 +34,13 @@ struct ModelFolder {
 // or ".preview.html.4711.0a1b2c3d.tmp".
 bool isLeftover(const std::string& name);
 
+// Where the last name of `path` starts: after its last folder separator.
+std::size_t nameStart(const std::string& path);
+
+// True when `path` names something that is no folder but may be a model
+// given as a file: a file, or a link to one.
+bool isModelFile(const std::string& path);
+
 // True when `name` ends as a side file's does (".bounds", ".tag"), letter
 // case ignored where the system ignores it.
 bool isSideFileName(const std::string& name);

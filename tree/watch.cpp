@@ -39,23 +39,6 @@ bool within(const std::string& path, const std::string& folder) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Where the last name of `path` starts: after its last folder separator.
-std::size_t nameStart(const std::string& path) {
-    std::size_t cut = path.size();
-    while (cut > 0 && !platform::isFolderSeparator(path[cut - 1])) --cut;
-    return cut;
-}
-
-// True when `path` is a model given as a file, as the walk takes one: a
-// model's name, and a file or a link to one.
-bool isModelFile(const std::string& path) {
-    if (!platform::isModelName(path.substr(nameStart(path)))) return false;
-    const platform::PathKind kind = platform::pathKind(path);
-    if (kind == platform::PathKind::File) return true;
-    platform::InputFile file;
-    return kind == platform::PathKind::Link && file.open(path);
-}
-
 }  // namespace
 
 // The sink of every check while the watch goes: it hands everything on and

@@ -1,15 +1,24 @@
 # The CMake functions of md3tools, for a game's build: the same from
 # find_package(md3tools), add_subdirectory and FetchContent.
 #
-# md3tools_glob_models(VAR DIR [RECURSE])
+# md3tools_glob_models(VAR DIR [RECURSE] [SKIP_UNSAFE_NAMES])
 #
 #   Sets VAR to the models in the folder DIR (a relative path is taken from
 #   the current source folder), and with RECURSE in every folder below it, as
 #   the tools find them: every file whose name ends in ".md3", in any letter
 #   case (Ship.MD3 too). The paths are absolute and sorted. The glob is
 #   CONFIGURE_DEPENDS: a model added or deleted makes the next build configure
-#   again. A name that holds ";" cannot pass through a CMake list and is
-#   refused, with a message that names it.
+#   again.
+#   A model whose name md3tools_add_side_files refuses (below) is refused
+#   here, with a message that names it and the character. With
+#   SKIP_UNSAFE_NAMES it is named in a warning instead, once at each
+#   configure, and left out, so that one such model does not stop the build
+#   of all the others.
+#   A name that holds a double quote, "\", "${", "$ENV{" or any "$NAME{" is
+#   refused even with SKIP_UNSAFE_NAMES: CMake checks a CONFIGURE_DEPENDS
+#   glob at each build by reading the names it found as CMake code, where
+#   these are read as something else, so the build would configure again
+#   and again; such a model can be given to md3tools_add_side_files by name.
 #
 # md3tools_add_side_files(TARGET MODEL... [OUTPUT_DIRECTORY DIR | BESIDE_MODELS]
 #                         [BASE_DIRECTORY DIR] [OUTPUTS VAR] [EXCLUDE_FROM_ALL]
@@ -48,30 +57,61 @@
 #   The side files of a model that is no longer given are removed when the
 #   build configures again, where they lie in the build tree; beside the
 #   models they are left, and a warning names them.
-#   A name that cannot pass safely through CMake into the generator's build
-#   files is refused when CMake configures, with a message that names the
-#   model and the character, so that no name ever reaches a build file as
-#   anything but a name: a line end or another control character, "#", "<",
-#   ">", a double quote, "[", "]" or ";" with any generator, "\" where it is
-#   no folder separator (not on Windows), "|" with Ninja, and ":", "|", "*"
-#   and "?" with Makefiles. Spaces, "$", "%", "'", "&", "(", "=", "!" and
-#   letters beyond ASCII build as any other name.
+#   Every name that is not refused builds. A name that cannot pass safely
+#   through CMake into the generator's build files is refused when CMake
+#   configures, with a message that names the model and the character, so
+#   that no name ever reaches a build file as anything but a name (no make
+#   variable, Ninja escape or CMake variable reference is ever expanded from
+#   it):
+#   - with any generator: a line end or another control character, "#",
+#     "<" and ">" (CMake refuses them in a step's output), "[", "]" and ";"
+#     (they change how a CMake list is split), and "\" where it is no folder
+#     separator (not on Windows);
+#   - with Ninja: "|", for which Ninja has no escape in a path;
+#   - with Makefiles: ":" and "|", which make reads in a rule as its own, "*"
+#     and "?", which it expands to the files they match, and "%", which makes
+#     the rule of the side files a pattern rule that no longer follows the
+#     model.
+#   Everything else builds as any other name: spaces, "$", "$(", "@VAR@",
+#   "'", a double quote, a backquote, "&", "(", "=", "!", "{", letters
+#   beyond ASCII, and with Ninja ":", "*", "?" and "%". (md3tools_glob_models
+#   refuses a few more, above.)
+#   CMake writes "$(NAME)" into a step's command line untouched, for make to
+#   expand as its variable (and Ninja to refuse), and leaves "?" and "{" there
+#   for the shell to expand: a step whose paths hold "$(", "?" or "{" (or "%"
+#   on Windows, for cmd.exe) reads them from a file written when CMake
+#   configures, through this file run as a script, so that it is two
+#   processes, cmake and sidecheck.
 include_guard(GLOBAL)
+
+# Run as a script, cmake -P md3toolsFunctions.cmake STEP SIDECHECK, this file
+# is the build step of a model whose paths a command line cannot carry: STEP
+# is the file in which md3tools_add_side_files wrote sidecheck's arguments.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  include("${CMAKE_ARGV3}")
+  execute_process(COMMAND "${CMAKE_ARGV4}" ${md3tools_arguments} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "sidecheck failed (${status})")
+  endif()
+  return()
+endif()
 
 # The control characters, for the names no build file can hold (NUL cannot
 # be in a CMake string at all).
-string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127
-       md3tools_control_characters)
+function(md3tools_control_characters result)
+  string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127 characters)
+  set(${result} "${characters}" PARENT_SCOPE)
+endfunction()
 
 # The characters of a path that the current generator cannot write into its
-# build file as a name, as a regular expression's bracket expression, and the
-# words for each that is no control character.
-function(md3tools_unsafe_characters result)
-  # CMake refuses "#", "<" and ">" in a step's output; a quote breaks the
-  # check of a CONFIGURE_DEPENDS glob; "[" and "]" change where a CMake list
-  # is split.
+# build file as a name, as a regular expression's bracket expression, and
+# why, for a message.
+function(md3tools_unsafe_characters result why)
+  md3tools_control_characters(control)
+  # CMake refuses "#", "<" and ">" in a step's output; "[", "]" and ";"
+  # change where a CMake list is split.
   # (The "]" first: a regular expression's bracket expression holds them.)
-  set(unsafe "]${md3tools_control_characters}#<>\"[")
+  set(unsafe "]${control}#<>[;")
   # CMake takes a backslash for a folder separator, which it is on Windows
   # alone.
   if(NOT CMAKE_HOST_WIN32)
@@ -81,11 +121,28 @@ function(md3tools_unsafe_characters result)
     # Ninja has no escape for "|" in a path.
     string(APPEND unsafe "|")
   elseif(CMAKE_GENERATOR MATCHES "Makefiles")
-    # make reads ":" and "|" in a rule as its own, and expands "*" and "?"
-    # in a rule's inputs to the files they match.
-    string(APPEND unsafe ":|*?")
+    # make reads ":" and "|" in a rule as its own, expands "*" and "?" in a
+    # rule's inputs to the files they match, and takes a rule whose output
+    # holds "%" for a pattern rule, which does not run again when the model
+    # changes.
+    string(APPEND unsafe ":|*?%")
   endif()
   set(${result} "${unsafe}" PARENT_SCOPE)
+  set(${why} "which cannot pass safely through CMake into the build files of the ${CMAKE_GENERATOR} generator"
+      PARENT_SCOPE)
+endfunction()
+
+# What CMake writes into a step's command line as it is, though the line
+# would then not carry the path as it is, as a regular expression: "$(NAME)",
+# which make expands as its variable and Ninja refuses, "?" and "{", which
+# the shell expands (to the files that match, and a list), and on Windows
+# "%", with which cmd.exe names a variable.
+function(md3tools_command_line_characters result)
+  set(characters "\\$\\(|[?{]")
+  if(CMAKE_HOST_WIN32)
+    set(characters "${characters}|%")
+  endif()
+  set(${result} "${characters}" PARENT_SCOPE)
 endfunction()
 
 # `text` with its control characters written as escapes, to be shown in a
@@ -103,19 +160,68 @@ function(md3tools_shown result text)
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Fails with a message that names `path` and the first character of it that
-# `unsafe` holds.
-function(md3tools_refuse_name caller what path unsafe)
-  string(REGEX MATCH "[${unsafe}]" character "${path}")
-  if(character MATCHES "^[${md3tools_control_characters}]$")
+# Stops configure with a message that names `path` and what of it matches
+# the regular expression `pattern`, and `why` that cannot be; with `skip`,
+# names them in a warning instead.
+function(md3tools_refuse_name caller what path pattern why skip)
+  string(REGEX MATCH "${pattern}" character "${path}")
+  md3tools_control_characters(control)
+  if(character MATCHES "^[${control}]$")
     md3tools_shown(named "${character}")
     set(named "the control character ${named}")
   else()
     set(named "\"${character}\"")
   endif()
   md3tools_shown(shown "${path}")
-  message(FATAL_ERROR "${caller}: the ${what} ${shown} holds ${named}, which cannot pass safely through CMake "
-                      "into the build files of the ${CMAKE_GENERATOR} generator; rename it")
+  if(skip)
+    message(WARNING "${caller}: left out the ${what} ${shown} (SKIP_UNSAFE_NAMES): it holds ${named}, ${why}; rename "
+                    "it to build it")
+  else()
+    message(FATAL_ERROR "${caller}: the ${what} ${shown} holds ${named}, ${why}; rename it")
+  endif()
+endfunction()
+
+# Names hold "[", "]" and ";", which change how CMake splits a list: in an
+# escaped list they are written with the escape character, ASCII 1 (itself
+# written twice), so that every list operation splits it between the names
+# alone. "\1a" stands for that character, "\1b" for "[", "\1c" for "]" and
+# "\1d" for a ";" within a name.
+function(md3tools_escape_names result names)
+  string(ASCII 1 escape)
+  string(REPLACE "${escape}" "${escape}a" names "${names}")
+  string(REPLACE "[" "${escape}b" names "${names}")
+  string(REPLACE "]" "${escape}c" names "${names}")
+  set(${result} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(md3tools_unescape_name result name)
+  string(ASCII 1 escape)
+  string(REPLACE "${escape}b" "[" name "${name}")
+  string(REPLACE "${escape}c" "]" name "${name}")
+  string(REPLACE "${escape}d" ";" name "${name}")
+  string(REPLACE "${escape}a" "${escape}" name "${name}")
+  set(${result} "${name}" PARENT_SCOPE)
+endfunction()
+
+# The check of models' names that every function here makes: sets `result`
+# to the models of the escaped list `names` (md3tools_escape_names) whose
+# paths the generator's build files can hold (md3tools_unsafe_characters),
+# which are therefore written as they are. The first model that holds what
+# they cannot stops configure, named with what it holds; with `skip` each is
+# named in a warning instead and left out. The list is looked at whole: only
+# the models refused are looked at one by one.
+function(md3tools_take_names result caller names skip)
+  md3tools_unsafe_characters(unsafe why)
+  set(refused "${names}")
+  list(FILTER refused INCLUDE REGEX "[${unsafe}]")
+  if(refused)
+    list(FILTER names EXCLUDE REGEX "[${unsafe}]")
+    foreach(name IN LISTS refused)
+      md3tools_unescape_name(name "${name}")
+      md3tools_refuse_name(${caller} model "${name}" "[${unsafe}]" "${why}" "${skip}")
+    endforeach()
+  endif()
+  set(${result} "${names}" PARENT_SCOPE)
 endfunction()
 
 # `text` as a regular expression that matches it alone.
@@ -136,12 +242,24 @@ function(md3tools_first_not_below result folder paths)
 endfunction()
 
 function(md3tools_glob_models var dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "RECURSE" "" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "RECURSE;SKIP_UNSAFE_NAMES" "" "")
+  set(caller md3tools_glob_models)
   if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "md3tools_glob_models: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    message(FATAL_ERROR "${caller}: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   string(REGEX REPLACE "/$" "" dir "${dir}")
+  # What CMake's own check of the glob at each build reads as CMake code:
+  # a quote ends the name, a backslash starts an escape, and "${", "$ENV{"
+  # or "$NAME{" is a variable (or an error). No glob can hold such a name,
+  # not even to leave it out.
+  set(unrecordable "[\"\\\\]|\\$[A-Za-z0-9_]*{")
+  string(CONCAT unrecordable_why "which CMake's own check of a CONFIGURE_DEPENDS glob reads as CMake code at each "
+                "build, so that the build would configure again and again; no glob can hold it, not even to leave it "
+                "out (SKIP_UNSAFE_NAMES), but md3tools_add_side_files builds it given by name")
+  if(dir MATCHES "${unrecordable}")
+    md3tools_refuse_name(${caller} folder "${dir}" "${unrecordable}" "${unrecordable_why}" FALSE)
+  endif()
   if(arg_RECURSE)
     set(glob GLOB_RECURSE)
   else()
@@ -150,18 +268,23 @@ function(md3tools_glob_models var dir)
   # Only the models' names are globbed, so that side files made beside them
   # never make the build configure again.
   file(${glob} models LIST_DIRECTORIES false CONFIGURE_DEPENDS "${dir}/*.[mM][dD]3")
-  # A quote breaks the check of the glob at each build, and "[" or "]" how
-  # the list is split.
-  if(models MATCHES "[^;]*[][\"][^;]*")
-    md3tools_refuse_name(md3tools_glob_models model "${CMAKE_MATCH_0}" "][\"")
+  # A name with ";" comes back in pieces: the ";" between two models is the
+  # one between a ".md3" and the folder, and every other is escaped.
+  string(ASCII 1 escape)
+  md3tools_escape_names(models "${models}")
+  md3tools_escape_names(below "${dir}/")
+  md3tools_regex_escape(below "${below}")
+  string(REGEX REPLACE "(\\.[mM][dD]3);(${below})" "\\1${escape}s\\2" models "${models}")
+  string(REPLACE ";" "${escape}d" models "${models}")
+  string(REPLACE "${escape}s" ";" models "${models}")
+  if(models MATCHES "${unrecordable}")
+    set(unrecorded "${models}")
+    list(FILTER unrecorded INCLUDE REGEX "${unrecordable}")
+    list(GET unrecorded 0 model)
+    md3tools_unescape_name(model "${model}")
+    md3tools_refuse_name(${caller} model "${model}" "${unrecordable}" "${unrecordable_why}" FALSE)
   endif()
-  # A name with ";" comes back in pieces, each after the first not below
-  # the folder.
-  md3tools_first_not_below(piece "${dir}" "${models}")
-  if(piece)
-    message(FATAL_ERROR "md3tools_glob_models: a model in ${dir} holds \";\" in its name (\"...;${piece}\"), which "
-                        "a CMake list cannot hold; rename it")
-  endif()
+  md3tools_take_names(models ${caller} "${models}" "${arg_SKIP_UNSAFE_NAMES}")
   set(${var} "${models}" PARENT_SCOPE)
 endfunction()
 
@@ -195,7 +318,7 @@ function(md3tools_add_side_files target)
 
   # Every name is looked at once, all together; the model that holds what
   # cannot be written is looked for only when there is one.
-  md3tools_unsafe_characters(unsafe)
+  md3tools_unsafe_characters(unsafe why)
   foreach(what IN ITEMS COMMENT base out)
     if(what STREQUAL "COMMENT")
       set(text "${arg_COMMENT}")
@@ -203,17 +326,16 @@ function(md3tools_add_side_files target)
       set(text "${${what}}")
     endif()
     if(text MATCHES "[${unsafe}]")
-      md3tools_refuse_name(${caller} "${what}" "${text}" "${unsafe}")
+      md3tools_refuse_name(${caller} "${what}" "${text}" "[${unsafe}]" "${why}" FALSE)
     endif()
   endforeach()
-  # (A list that holds "[" is not split as the names were given: the name
-  # is found in the whole.)
+  # A name given with "\;" is the only one that comes in holding ";".
   if(models MATCHES "[^;]*\\\\;[^;]*")
     string(REPLACE "\\;" ";" model "${CMAKE_MATCH_0}")
-    message(FATAL_ERROR "${caller}: the model ${model} holds \";\", which a CMake list cannot hold; rename it")
-  elseif(models MATCHES "[^;]*[${unsafe}][^;]*")
-    md3tools_refuse_name(${caller} model "${CMAKE_MATCH_0}" "${unsafe}")
+    md3tools_refuse_name(${caller} model "${model}" ";" "${why}" FALSE)
   endif()
+  md3tools_escape_names(escaped "${models}")
+  md3tools_take_names(escaped ${caller} "${escaped}" FALSE)
 
   # Ninja looks again at a step's outputs after it runs; other generators
   # need outputs no older than the model.
@@ -275,11 +397,25 @@ function(md3tools_add_side_files target)
     list(TRANSFORM stems REPLACE "...$" "")
     list(TRANSFORM stems PREPEND "${out}/")
   endif()
+  # A step whose paths a command line cannot carry as they are reads them
+  # from a file written here, through this file run as a script (above).
+  md3tools_command_line_characters(script)
+  set(steps "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.md3tools")
   foreach(model stem name IN ZIP_LISTS models stems shown)
+    set(command md3tools::sidecheck -q --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
+                "${model}")
+    if(model MATCHES "${script}" OR stem MATCHES "${script}")
+      # (No name holds "]": each path is one bracket argument.)
+      string(MD5 step "${stem}")
+      set(step "${steps}/${step}.cmake")
+      file(WRITE "${step}" "set(md3tools_arguments -q --update ${stamp} --bounds-file [==[${stem}bounds]==] "
+                           "--tag-file [==[${stem}tag]==] -- [==[${model}]==])\n")
+      set(command "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" "${step}"
+                  $<TARGET_FILE:md3tools::sidecheck>)
+    endif()
     add_custom_command(
       OUTPUT "${stem}bounds" "${stem}tag"
-      COMMAND md3tools::sidecheck -q --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
-              "${model}"
+      COMMAND ${command}
       DEPENDS "${model}" md3tools::sidecheck
       COMMENT "${arg_COMMENT} ${name}"
       VERBATIM)

@@ -18,7 +18,8 @@
 #   refused even with SKIP_UNSAFE_NAMES: CMake checks a CONFIGURE_DEPENDS
 #   glob at each build by reading the names it found as CMake code, where
 #   these are read as something else, so the build would configure again
-#   and again; such a model can be given to md3tools_add_side_files by name.
+#   and again; such a model can be given to md3tools_add_side_files by name
+#   (but for "\" where it is no folder separator).
 #
 # md3tools_add_side_files(TARGET MODEL... [OUTPUT_DIRECTORY DIR | BESIDE_MODELS]
 #                         [BASE_DIRECTORY DIR] [OUTPUTS VAR] [EXCLUDE_FROM_ALL]

@@ -84,6 +84,15 @@
 #define MD3TOOLS_SIDEFILE_API static inline
 #endif
 
+/* A conversion, as each language would have it written: a C cast in C, a
+ * static_cast in C++, so that the header is quiet under the strictest
+ * warnings of either. */
+#ifdef __cplusplus
+#define MD3TOOLS_SIDEFILE_I_AS(type, value) (static_cast<type>(value))
+#else
+#define MD3TOOLS_SIDEFILE_I_AS(type, value) ((type)(value))
+#endif
+
 /* A float of another size fails to compile here (an array of size -1). */
 typedef char md3tools_sidefile_i_float_is_32_bits[sizeof(float) == 4 ? 1 : -1];
 
@@ -204,12 +213,14 @@ MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_tag_ofs_end(int32_t num_tags);
  * own and may change. */
 
 MD3TOOLS_SIDEFILE_API uint32_t md3tools_sidefile_i_u32(const unsigned char* at) {
-    return (uint32_t)at[0] | ((uint32_t)at[1] << 8) | ((uint32_t)at[2] << 16) | ((uint32_t)at[3] << 24);
+    return MD3TOOLS_SIDEFILE_I_AS(uint32_t, at[0]) | (MD3TOOLS_SIDEFILE_I_AS(uint32_t, at[1]) << 8) |
+           (MD3TOOLS_SIDEFILE_I_AS(uint32_t, at[2]) << 16) | (MD3TOOLS_SIDEFILE_I_AS(uint32_t, at[3]) << 24);
 }
 
 /* Two's complement without a conversion that the language leaves open. */
 MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_i_i32_of(uint32_t value) {
-    return value < 0x80000000u ? (int32_t)value : (int32_t)(value - 0x80000000u) - INT32_MAX - 1;
+    return value < 0x80000000u ? MD3TOOLS_SIDEFILE_I_AS(int32_t, value)
+                               : MD3TOOLS_SIDEFILE_I_AS(int32_t, value - 0x80000000u) - INT32_MAX - 1;
 }
 
 MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_i_i32(const unsigned char* at) {
@@ -239,7 +250,7 @@ MD3TOOLS_SIDEFILE_API void md3tools_sidefile_i_name(const unsigned char* at, cha
 MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_header(const void* data, size_t size,
                                                                           md3tools_sidefile_kind kind,
                                                                           md3tools_sidefile* file) {
-    const unsigned char* bytes = (const unsigned char*)data;
+    const unsigned char* bytes = MD3TOOLS_SIDEFILE_I_AS(const unsigned char*, data);
     memset(file, 0, sizeof *file);
     file->kind = kind;
     file->data = bytes;
@@ -262,12 +273,16 @@ MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_header(const 
 
 MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_i_records(int32_t count) { return count > 0 ? count : 0; }
 
+/* The file's length in 64 bits, which hold a size_t of every host (a
+ * conversion, not a cast, which would do nothing where they are one type). */
+MD3TOOLS_SIDEFILE_API uint64_t md3tools_sidefile_i_size(const md3tools_sidefile* file) { return file->size; }
+
 /* True when `size` is the length that the counts call for, which is at most
  * 16 + 200 * (2^31 - 1) and fits in 64 bits on any host. */
 MD3TOOLS_SIDEFILE_API int md3tools_sidefile_i_length_is(md3tools_sidefile* file, uint64_t surfaces, uint64_t tags) {
     file->expected_size =
         MD3TOOLS_SIDEFILE_HEADER_SIZE + MD3TOOLS_SIDEFILE_SURFACE_SIZE * surfaces + MD3TOOLS_SIDEFILE_TAG_SIZE * tags;
-    return (uint64_t)file->size == file->expected_size;
+    return md3tools_sidefile_i_size(file) == file->expected_size;
 }
 
 MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_bounds(md3tools_sidefile* file) {
@@ -276,13 +291,15 @@ MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_bounds(md3too
     file->num_surfaces = md3tools_sidefile_i_i32(file->data + 8);
     file->num_tags = md3tools_sidefile_i_i32(file->data + 12);
     count = md3tools_sidefile_i_records(file->num_surfaces);
-    if (!md3tools_sidefile_i_length_is(file, (uint64_t)count, (uint64_t)md3tools_sidefile_i_records(file->num_tags))) {
+    if (!md3tools_sidefile_i_length_is(file, MD3TOOLS_SIDEFILE_I_AS(uint64_t, count),
+                                       MD3TOOLS_SIDEFILE_I_AS(uint64_t, md3tools_sidefile_i_records(file->num_tags)))) {
         return file->result = MD3TOOLS_SIDEFILE_LENGTH_MISMATCH;
     }
     /* From here on every record lies within the input. */
     for (i = 0; i < count; ++i) {
-        if (memchr(surfaces + (size_t)MD3TOOLS_SIDEFILE_SURFACE_SIZE * (size_t)i, 0, MD3TOOLS_SIDEFILE_NAME_SIZE) ==
-            NULL) {
+        if (!memchr(surfaces + MD3TOOLS_SIDEFILE_I_AS(size_t, MD3TOOLS_SIDEFILE_SURFACE_SIZE) *
+                                   MD3TOOLS_SIDEFILE_I_AS(size_t, i),
+                    0, MD3TOOLS_SIDEFILE_NAME_SIZE)) {
             file->unterminated_name = i;
             return file->result = MD3TOOLS_SIDEFILE_NAME_WITHOUT_NUL;
         }
@@ -294,7 +311,9 @@ MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_bounds(md3too
 
 MD3TOOLS_SIDEFILE_API int32_t md3tools_sidefile_tag_ofs_end(int32_t num_tags) {
     /* Unsigned arithmetic wraps as the writer's 32-bit arithmetic does. */
-    return md3tools_sidefile_i_i32_of((uint32_t)16u + (uint32_t)112u * (uint32_t)num_tags);
+    return md3tools_sidefile_i_i32_of(MD3TOOLS_SIDEFILE_I_AS(uint32_t, 16) +
+                                      MD3TOOLS_SIDEFILE_I_AS(uint32_t, 112) *
+                                          MD3TOOLS_SIDEFILE_I_AS(uint32_t, num_tags));
 }
 
 MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_tags(md3tools_sidefile* file) {
@@ -302,7 +321,8 @@ MD3TOOLS_SIDEFILE_API md3tools_sidefile_result md3tools_sidefile_i_tags(md3tools
     file->ofs_end = md3tools_sidefile_i_i32(file->data + 12);
     file->expected_ofs_end = md3tools_sidefile_tag_ofs_end(file->num_tags);
     if (file->ofs_end != file->expected_ofs_end) return file->result = MD3TOOLS_SIDEFILE_OFS_END_MISMATCH;
-    if (!md3tools_sidefile_i_length_is(file, 0, (uint64_t)md3tools_sidefile_i_records(file->num_tags))) {
+    if (!md3tools_sidefile_i_length_is(file, 0,
+                                       MD3TOOLS_SIDEFILE_I_AS(uint64_t, md3tools_sidefile_i_records(file->num_tags)))) {
         return file->result = MD3TOOLS_SIDEFILE_LENGTH_MISMATCH;
     }
     file->tag_count = md3tools_sidefile_i_records(file->num_tags);
@@ -338,7 +358,8 @@ MD3TOOLS_SIDEFILE_API int md3tools_sidefile_get_surface(const md3tools_sidefile*
     const unsigned char* at;
     memset(out, 0, sizeof *out);
     if (file->result != MD3TOOLS_SIDEFILE_OK || index < 0 || index >= file->surface_count) return 0;
-    at = file->data + MD3TOOLS_SIDEFILE_HEADER_SIZE + (size_t)MD3TOOLS_SIDEFILE_SURFACE_SIZE * (size_t)index;
+    at = file->data + MD3TOOLS_SIDEFILE_HEADER_SIZE +
+         MD3TOOLS_SIDEFILE_I_AS(size_t, MD3TOOLS_SIDEFILE_SURFACE_SIZE) * MD3TOOLS_SIDEFILE_I_AS(size_t, index);
     md3tools_sidefile_i_name(at, out->name);
     md3tools_sidefile_i_floats(at + 64, 3, out->mins);
     md3tools_sidefile_i_floats(at + 76, 3, out->maxs);
@@ -352,8 +373,9 @@ MD3TOOLS_SIDEFILE_API int md3tools_sidefile_get_tag(const md3tools_sidefile* fil
     memset(out, 0, sizeof *out);
     if (file->result != MD3TOOLS_SIDEFILE_OK || index < 0 || index >= file->tag_count) return 0;
     at = file->data + MD3TOOLS_SIDEFILE_HEADER_SIZE +
-         (size_t)MD3TOOLS_SIDEFILE_SURFACE_SIZE * (size_t)file->surface_count +
-         (size_t)MD3TOOLS_SIDEFILE_TAG_SIZE * (size_t)index;
+         MD3TOOLS_SIDEFILE_I_AS(size_t, MD3TOOLS_SIDEFILE_SURFACE_SIZE) *
+             MD3TOOLS_SIDEFILE_I_AS(size_t, file->surface_count) +
+         MD3TOOLS_SIDEFILE_I_AS(size_t, MD3TOOLS_SIDEFILE_TAG_SIZE) * MD3TOOLS_SIDEFILE_I_AS(size_t, index);
     md3tools_sidefile_i_name(at, out->name);
     md3tools_sidefile_i_floats(at + 64, 3, out->origin);
     md3tools_sidefile_i_floats(at + 76, 3, out->axis[0]);
@@ -404,7 +426,7 @@ MD3TOOLS_SIDEFILE_API void md3tools_sidefile_i_put_u64(md3tools_sidefile_i_text*
     size_t at = sizeof digits - 1;
     digits[at] = '\0';
     do {
-        digits[--at] = (char)('0' + (int)(value % 10));
+        digits[--at] = MD3TOOLS_SIDEFILE_I_AS(char, '0' + MD3TOOLS_SIDEFILE_I_AS(int, value % 10));
         value /= 10;
     } while (value != 0);
     md3tools_sidefile_i_put(text, digits + at);
@@ -413,9 +435,9 @@ MD3TOOLS_SIDEFILE_API void md3tools_sidefile_i_put_u64(md3tools_sidefile_i_text*
 MD3TOOLS_SIDEFILE_API void md3tools_sidefile_i_put_i32(md3tools_sidefile_i_text* text, int32_t value) {
     if (value < 0) {
         md3tools_sidefile_i_put(text, "-");
-        md3tools_sidefile_i_put_u64(text, (uint64_t)(-(int64_t)value));
+        md3tools_sidefile_i_put_u64(text, MD3TOOLS_SIDEFILE_I_AS(uint64_t, -MD3TOOLS_SIDEFILE_I_AS(int64_t, value)));
     } else {
-        md3tools_sidefile_i_put_u64(text, (uint64_t)value);
+        md3tools_sidefile_i_put_u64(text, MD3TOOLS_SIDEFILE_I_AS(uint64_t, value));
     }
 }
 
@@ -428,7 +450,7 @@ MD3TOOLS_SIDEFILE_API void md3tools_sidefile_i_put_magic(md3tools_sidefile_i_tex
         const unsigned char byte = magic[i];
         char shown[5] = {0, 0, 0, 0, 0};
         if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
-            shown[0] = (char)byte;
+            shown[0] = MD3TOOLS_SIDEFILE_I_AS(char, byte);
         } else {
             shown[0] = '\\';
             shown[1] = 'x';
@@ -451,7 +473,7 @@ MD3TOOLS_SIDEFILE_API size_t md3tools_sidefile_message(const md3tools_sidefile* 
         md3tools_sidefile_i_put(&text, "empty file");
         break;
     case MD3TOOLS_SIDEFILE_SHORT_HEADER:
-        md3tools_sidefile_i_put_u64(&text, (uint64_t)file->size);
+        md3tools_sidefile_i_put_u64(&text, md3tools_sidefile_i_size(file));
         md3tools_sidefile_i_put(&text, " bytes, too short for the 16-byte header");
         break;
     case MD3TOOLS_SIDEFILE_WRONG_MAGIC:
@@ -488,7 +510,7 @@ MD3TOOLS_SIDEFILE_API size_t md3tools_sidefile_message(const md3tools_sidefile* 
         }
         md3tools_sidefile_i_put_u64(&text, file->expected_size);
         md3tools_sidefile_i_put(&text, " bytes; the file has ");
-        md3tools_sidefile_i_put_u64(&text, (uint64_t)file->size);
+        md3tools_sidefile_i_put_u64(&text, md3tools_sidefile_i_size(file));
         break;
     case MD3TOOLS_SIDEFILE_NAME_WITHOUT_NUL:
         md3tools_sidefile_i_put(&text, "the name of object ");

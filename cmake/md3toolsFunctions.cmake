@@ -46,7 +46,13 @@
 #   Each model is one build step, one process: the sidecheck of md3tools
 #   (md3tools::sidecheck) with --update, writing the model's side files where
 #   they go, so the generator runs the steps of changed models alone, in
-#   parallel. A step prints nothing when all is well, and fails, naming the
+#   parallel. A cross build (mingw-w64 from Linux, a console's toolchain)
+#   cannot run the sidecheck it builds: it names the build machine's in
+#   MD3TOOLS_SIDECHECK_EXECUTABLE (a cache variable: the path of a sidecheck
+#   installed there), which every step then runs; without it, such a build
+#   runs its own sidecheck only under the emulator of its toolchain
+#   (CMAKE_CROSSCOMPILING_EMULATOR) and stops at configure time where there
+#   is none. A step prints nothing when all is well, and fails, naming the
 #   model and why, when a tool refuses the model.
 #   A step never moves a side file's time needlessly: one that is current
 #   keeps it. With Ninja, which looks again at a step's outputs after it runs
@@ -289,14 +295,43 @@ function(md3tools_glob_models var dir)
   set(${var} "${models}" PARENT_SCOPE)
 endfunction()
 
-function(md3tools_add_side_files target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE_MODELS;EXCLUDE_FROM_ALL" "OUTPUT_DIRECTORY;BASE_DIRECTORY;OUTPUTS;COMMENT"
-                        "")
-  set(caller md3tools_add_side_files)
+# The sidecheck that the steps run: sets `command` to what a step's command
+# and its dependencies name, and `file` to its path for a step run through
+# this file as a script. The build machine's, where
+# MD3TOOLS_SIDECHECK_EXECUTABLE names it; otherwise md3tools::sidecheck,
+# which a cross build can run only under an emulator.
+function(md3tools_sidecheck caller command file)
+  set(MD3TOOLS_SIDECHECK_EXECUTABLE "" CACHE FILEPATH
+      "The sidecheck that the side files' steps run, one of the build machine (for a cross build)")
+  if(MD3TOOLS_SIDECHECK_EXECUTABLE)
+    if(NOT IS_ABSOLUTE "${MD3TOOLS_SIDECHECK_EXECUTABLE}" OR NOT EXISTS "${MD3TOOLS_SIDECHECK_EXECUTABLE}"
+       OR IS_DIRECTORY "${MD3TOOLS_SIDECHECK_EXECUTABLE}")
+      message(FATAL_ERROR "${caller}: MD3TOOLS_SIDECHECK_EXECUTABLE is ${MD3TOOLS_SIDECHECK_EXECUTABLE}, which is "
+                          "no program: name the sidecheck of this machine by its absolute path")
+    endif()
+    set(${command} "${MD3TOOLS_SIDECHECK_EXECUTABLE}" PARENT_SCOPE)
+    set(${file} "${MD3TOOLS_SIDECHECK_EXECUTABLE}" PARENT_SCOPE)
+    return()
+  endif()
   if(NOT TARGET md3tools::sidecheck)
     message(FATAL_ERROR "${caller}: md3tools::sidecheck is not known: find_package(md3tools), add_subdirectory or "
                         "FetchContent_MakeAvailable of md3tools first")
   endif()
+  get_target_property(emulator md3tools::sidecheck CROSSCOMPILING_EMULATOR)
+  if(CMAKE_CROSSCOMPILING AND NOT emulator)
+    message(FATAL_ERROR "${caller}: this is a cross build for ${CMAKE_SYSTEM_NAME}, whose sidecheck cannot run on "
+                        "this machine, and its toolchain sets no emulator for it: name this machine's sidecheck with "
+                        "-DMD3TOOLS_SIDECHECK_EXECUTABLE=/path/to/sidecheck")
+  endif()
+  set(${command} md3tools::sidecheck PARENT_SCOPE)
+  set(${file} $<TARGET_FILE:md3tools::sidecheck> PARENT_SCOPE)
+endfunction()
+
+function(md3tools_add_side_files target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BESIDE_MODELS;EXCLUDE_FROM_ALL" "OUTPUT_DIRECTORY;BASE_DIRECTORY;OUTPUTS;COMMENT"
+                        "")
+  set(caller md3tools_add_side_files)
+  md3tools_sidecheck(${caller} sidecheck sidecheck_file)
   if(arg_BESIDE_MODELS AND DEFINED arg_OUTPUT_DIRECTORY)
     message(FATAL_ERROR "${caller}: OUTPUT_DIRECTORY and BESIDE_MODELS exclude each other")
   endif()
@@ -403,7 +438,7 @@ function(md3tools_add_side_files target)
   md3tools_command_line_characters(script)
   set(steps "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.md3tools")
   foreach(model stem name IN ZIP_LISTS models stems shown)
-    set(command md3tools::sidecheck -q --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
+    set(command ${sidecheck} -q --update ${stamp} --bounds-file "${stem}bounds" --tag-file "${stem}tag" --
                 "${model}")
     if(model MATCHES "${script}" OR stem MATCHES "${script}")
       # (No name holds "]": each path is one bracket argument.)
@@ -412,12 +447,12 @@ function(md3tools_add_side_files target)
       file(WRITE "${step}" "set(md3tools_arguments -q --update ${stamp} --bounds-file [==[${stem}bounds]==] "
                            "--tag-file [==[${stem}tag]==] -- [==[${model}]==])\n")
       set(command "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" "${step}"
-                  $<TARGET_FILE:md3tools::sidecheck>)
+                  "${sidecheck_file}")
     endif()
     add_custom_command(
       OUTPUT "${stem}bounds" "${stem}tag"
       COMMAND ${command}
-      DEPENDS "${model}" md3tools::sidecheck
+      DEPENDS "${model}" ${sidecheck}
       COMMENT "${arg_COMMENT} ${name}"
       VERBATIM)
   endforeach()

@@ -6,6 +6,13 @@
 # - on Windows md3tools-<version>-win32.zip (win64) of the programs and the
 #   user's documents alone (the component Tools), for the artists who run
 #   them; scripts/check-package checks what the zip holds;
+# - on Windows also, for a game's build, md3tools-dev-<version>-win32.zip
+#   (win64) of everything installed: the same programs and documents, with
+#   the reader's header in include/md3tools/, the CMake package in
+#   lib/cmake/md3tools/ (its md3tools::sidecheck is the sidecheck.exe beside
+#   them) and md3tools.pc in share/pkgconfig/; cpack makes it with
+#   --config CPackDevConfig.cmake (the package preset windows-x86-dev), and
+#   scripts/check-package checks it too;
 # - elsewhere md3tools-<version>-Linux.tar.gz and a Debian package
 #   (md3tools_<debian version>_<arch>.deb, a native package with no Debian
 #   revision) of everything, the reader's header and
@@ -54,6 +61,15 @@ if(PROJECT_IS_TOP_LEVEL)
   list(JOIN MD3TOOLS_PROGRAMS " " md3tools_program_words)
   set(CPACK_INSTALL_COMMANDS "\"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target ${md3tools_program_words}")
   include(CPack)
+  if(WIN32)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CPackDevConfig.cmake @ONLY CONTENT [[
+# cpack --config CPackDevConfig.cmake: md3tools-dev-<version>-<system>.zip,
+# of every component (cmake/packaging.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/CPackConfig.cmake")
+set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;@PROJECT_NAME@;ALL;/")
+set(CPACK_PACKAGE_FILE_NAME "@PROJECT_NAME@-dev-@MD3TOOLS_VERSION@-@CPACK_SYSTEM_NAME@")
+]])
+  endif()
 endif()
 
 # Installed only where asked (MD3TOOLS_INSTALL: by default when md3tools is

@@ -58,6 +58,18 @@ public:
     void folderEnd(const tree::ModelFolder& folder) override { events.push_back("end of " + folder.path); }
 };
 
+// Checks the folder `root` (and, when `recursive`, those below it) with
+// `options` into `sink`, each folder handed over as the walk lists it; the
+// counts of what was reported.
+tree::Tally checkFolders(const std::string& root, bool recursive, const tree::CheckOptions& options, tree::Sink& sink) {
+    tree::FolderChecks checks(options, sink);
+    tree::Walk walk;
+    walk.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
+    tree::walkTree({root}, recursive, false, walk);
+    checks.finish();
+    return checks.tally();
+}
+
 // Everything handed to the sink for every folder of `root`, checked with
 // `threads` threads reading at most `ahead` ahead.
 std::vector<std::string> reportOf(const TempFolder& root, std::size_t threads, tree::ReadAhead ahead,
@@ -67,13 +79,9 @@ std::vector<std::string> reportOf(const TempFolder& root, std::size_t threads, t
     options.threads = threads;
     options.ahead = ahead;
     options.keepModels = keepModels;
-    tree::FolderChecks checks(options, sink);
-    tree::Walk walk;
-    walk.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
-    tree::walkTree({root.path()}, true, false, walk);
-    checks.finish();
-    EXPECT_EQ(checks.tally().models, 21u);
-    EXPECT_EQ(checks.tally().folders, 4u);
+    const tree::Tally tally = checkFolders(root.path(), true, options, sink);
+    EXPECT_EQ(tally.models, 21u);
+    EXPECT_EQ(tally.folders, 4u);
     return sink.events;
 }
 
@@ -122,12 +130,7 @@ TEST(FolderChecks, KeepsTheBytesOfStaleSideFilesWhenAsked) {
         Recorder sink;
         tree::CheckOptions options;
         options.mend = true;
-        tree::FolderChecks checks(options, sink);
-        tree::Walk walk;
-        walk.onFolder = [&checks](tree::ModelFolder& found) { checks.add(found); };
-        tree::walkTree({folder.path()}, false, false, walk);
-        checks.finish();
-        ASSERT_EQ(checks.tally().current, 4u);
+        ASSERT_EQ(checkFolders(folder.path(), false, options, sink).current, 4u);
     }
     folder.write("stale.bounds", "stale");
     folder.write("long.bounds", std::string(tree::kKeptSideFileBytes + 1, 'x'));
@@ -180,11 +183,7 @@ TEST(FolderChecks, PruneRemovesOnlyWhatWasFound) {
     tree::CheckOptions options;
     options.mend = true;
     options.prune = true;
-    tree::FolderChecks checks(options, sink);
-    tree::Walk walk;
-    walk.onFolder = [&checks](tree::ModelFolder& found) { checks.add(found); };
-    tree::walkTree({folder.path()}, false, false, walk);
-    checks.finish();
+    const tree::Tally tally = checkFolders(folder.path(), false, options, sink);
     const auto path = [&folder](const std::string& name) { return platform::joinPath(folder.path(), name); };
     EXPECT_EQ(sink.events, (std::vector<std::string>{
                                "wrote " + path("ship.bounds"),
@@ -200,7 +199,7 @@ TEST(FolderChecks, PruneRemovesOnlyWhatWasFound) {
                            }));
     EXPECT_TRUE(folder.exists("came.tag"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.bounds")));
-    EXPECT_EQ(checks.tally().problemCount(), 2u);
+    EXPECT_EQ(tally.problemCount(), 2u);
 }
 
 }  // namespace

@@ -8,10 +8,6 @@ using platform::quotedName;
 
 const char* problemWord(Problem problem) { return kProblems[static_cast<std::size_t>(problem)].word; }
 
-bool isRemovable(Problem kind) {
-    return kind == Problem::Unexpected || kind == Problem::Orphan || kind == Problem::Leftover;
-}
-
 const std::string& fileOf(const Finding& finding) {
     return finding.kind == Problem::Leftover ? finding.file : finding.sideFile;
 }

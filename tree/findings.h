@@ -67,11 +67,6 @@ struct Finding {
     std::string path;
 };
 
-// True for the kinds of problem that are files no model of their folder
-// calls for, which --prune removes: unexpected side files, orphans and
-// leftovers.
-bool isRemovable(Problem kind);
-
 // The file a finding is about: its side file, or the leftover file.
 const std::string& fileOf(const Finding& finding);
 

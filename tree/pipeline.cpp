@@ -177,7 +177,7 @@ void FolderChecks::report(ReadFolder read) {
         for (ToolCheck* tool : check.tools()) {
             if (tool->side.state == SideState::Current || tool->side.state == SideState::Shared) continue;
             Finding finding = sideFileFinding(check, *tool);
-            if (pruning && isRemovable(finding.kind) && removeFound(folder, std::string(), finding)) {
+            if (pruning && finding.kind == Problem::Unexpected && removeFound(folder, std::string(), finding)) {
                 tool->side.state = SideState::Current;
                 continue;
             }

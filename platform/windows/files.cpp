@@ -309,10 +309,20 @@ Removal removeEntry(const std::string& path, std::string& failure) {
         return Removal::Refused;
     }
     // A link to a folder is removed as a folder is, and only the link goes.
-    if (folder ? RemoveDirectoryW(name.c_str()) : DeleteFileW(name.c_str())) return Removal::Removed;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Removal::Gone;
-    failure = systemReason(error);
+    if (!(folder ? RemoveDirectoryW(name.c_str()) : DeleteFileW(name.c_str()))) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Removal::Gone;
+        failure = systemReason(error);
+        return Removal::Refused;
+    }
+    // A removal the system took may leave the name in place: a file that
+    // another program holds open goes only when it lets go, and a removal
+    // that the volume refuses can be taken all the same (wine on a read-only
+    // disk). Only a name that is gone is removed.
+    const HANDLE still = FindFirstFileW(name.c_str(), &found);
+    if (still == INVALID_HANDLE_VALUE) return Removal::Removed;
+    FindClose(still);
+    failure = "it is still there (another program may hold it open, or the disk is read-only)";
     return Removal::Refused;
 }
 

@@ -327,7 +327,8 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
          "",
          {"--help"},
          0,
-         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]"},
+         "Usage: sidecheck [-r] [--update [--prune]] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] "
+         "[PATH...]"},
         {"-j 0", "", {"-j", "0"}, 2, ""},
         {"-j with no number", "", {"-j", "x"}, 2, ""},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
@@ -673,7 +674,7 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         const std::string summaryObject =
             R"({"type":"summary","schema":1,"exit_status":1,"folders":1,"models":1,"current":0,"with_problems":1,)"
             R"("problems":{"missing":0,"stale":1,"unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,)"
-            R"("leftover":0},"wrote":0})";
+            R"("leftover":0},"wrote":0,"removed":0})";
         // A Windows program joins paths with a backslash, which JSON writes
         // as two.
         std::string out = withoutCarriageReturns(check.out);

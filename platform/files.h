@@ -221,6 +221,18 @@ struct SideFileContent {
 // opened looked at. Never blocks, and never reads more than that.
 SideFileContent readSideFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
+// What came of removing an entry by its name (removeEntry).
+enum class Removal {
+    Removed,  // the entry is gone
+    Gone,     // nothing had that name any more
+    Refused,  // it stays: the failure says why
+};
+// Removes the entry `path` itself, as a name: a file, a FIFO, a device node
+// or a link (never what a link leads to). A folder is left alone, and so is
+// a file that its owner may not write (read-only, as on Windows), which the
+// tools never replace either.
+Removal removeEntry(const std::string& path, std::string& failure);
+
 // What tells one file (or folder) from every other while it exists: its
 // device and inode, or on Windows its volume's serial number and its file
 // index. Two names of one file (a second spelling of a path, a hard link, a

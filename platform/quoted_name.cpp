@@ -62,7 +62,7 @@ std::string quotedName(const std::string& name) {
         const auto byte = static_cast<unsigned char>(name[at]);
         char32_t value = 0;
         std::size_t length = 1;
-        if (!decodeCharacter(name, at, value, length)) {
+        if (!decodeNameCharacter(name, at, value, length)) {
             appendOctal(out, byte);
             escaped = true;
             at += 1;

@@ -8,7 +8,9 @@
 //   \" \\                  a quote and a backslash
 //   \ooo                   (three octal digits) any other control byte
 //                          (U+0000 to U+001F, U+007F), and each byte that is
-//                          not part of a UTF-8 character
+//                          not part of a UTF-8 character (the bytes ED A0 80,
+//                          a surrogate's form, are three such bytes in a
+//                          name of bytes: \355\240\200)
 //   \uXXXX                 (four hex digits) a C1 control character (U+0080
 //                          to U+009F), a character that changes the direction
 //                          of text (U+061C, U+200E, U+200F, U+202A to U+202E,
@@ -17,9 +19,10 @@
 //                          name (U+D800 to U+DFFF); it stands for that
 //                          character's UTF-8 bytes
 // Every other name is printed bare, as it is; a bare name never starts with a
-// double quote. The form is the same on every system, but for one thing: on
+// double quote. The form is the same on every system, but for two things: on
 // Windows a backslash separates folders, and alone makes no quotes (within
-// quotes it is written \\ there too).
+// quotes it is written \\ there too); and only a Windows name holds a lone
+// surrogate, which elsewhere is three bytes that are not UTF-8.
 #pragma once
 
 #include <string>

@@ -54,6 +54,10 @@ bool decodeCharacter(const std::string& text, std::size_t at, char32_t& value, s
     return true;
 }
 
+bool decodeNameCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length) {
+    return decodeCharacter(text, at, value, length) && (kNamesHoldSurrogates || !isSurrogate(value));
+}
+
 std::size_t characterLength(const std::string& text, std::size_t at) {
     char32_t value = 0;
     std::size_t length = 1;

@@ -32,6 +32,22 @@ inline bool isSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xD
 // (0xED 0xA0 to 0xBF) are taken, as a Windows name may hold them.
 bool decodeCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length);
 
+// True where a name is a sequence of 16-bit units (Windows), which may hold a
+// lone surrogate: there the three-byte form of one stands for that unit of a
+// name. Elsewhere a name is bytes, and those three bytes are not UTF-8, like
+// any other byte that starts no character.
+#ifdef _WIN32
+inline constexpr bool kNamesHoldSurrogates = true;
+#else
+inline constexpr bool kNamesHoldSurrogates = false;
+#endif
+
+// As decodeCharacter, for the text of names as this system gives them: the
+// three-byte form of a surrogate is a character only where names hold
+// surrogates (kNamesHoldSurrogates); elsewhere it is three bytes that start
+// no character.
+bool decodeNameCharacter(const std::string& text, std::size_t at, char32_t& value, std::size_t& length);
+
 // The number of bytes from `text[start]` on, at most `limit`, that hold whole
 // characters only (each as long as characterLength says, read from
 // `text[start]` on): a part of `text` that long never ends inside one. Looks

@@ -36,7 +36,8 @@ constexpr std::size_t kReadAheadPerJob = 64;
 constexpr std::size_t kReadAheadMost = 4096;
 
 const char* const kUsage =
-    "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]";
+    "Usage: sidecheck [-r] [--update [--prune]] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] "
+    "[PATH...]";
 const char* const kStepUsage = "       sidecheck --update [--stamp] [-q] [--bounds-file FILE] [--tag-file FILE] MODEL";
 const char* const kWatchUsage =
     "       sidecheck --watch [-r] [--update] [-j N] [-q] [--json] [--files-from LIST [-0]] [PATH...]";
@@ -46,7 +47,14 @@ const std::vector<tree::Option> kOptions = {
     {'r', "recursive", nullptr, nullptr, "also check every folder below each PATH (links to folders are not followed)"},
     {0, "update", nullptr, nullptr,
      "make every missing or stale side file as the tool would (the same bytes, replacing the file whole) and "
-     "report it as made, reading each model once; current side files are left untouched and nothing is deleted"},
+     "report it as made, reading each model once; current side files are left untouched and nothing is deleted "
+     "(but with --prune). One that cannot be made stays a problem, and a line on standard error says why"},
+    {0, "prune", nullptr, nullptr,
+     "with --update, also remove the unexpected side files, orphans and leftovers found, each as a name (a link "
+     "goes, what it leads to stays), and report each as removed: it is no problem any more. Only what this run found "
+     "so "
+     "goes, never a folder, a model or a read-only file; only in folders given whole: not with models given as "
+     "files (on the command line or in LIST), nor with --watch"},
     {0, "files-from", "LIST", "a file name",
      "also check the paths (folders or models) that LIST names, one a line (\"-\": standard input); LIST may be "
      "any file that can be read (a pipe, a FIFO) and is read to its end as it comes. An empty list, or one whose "
@@ -68,15 +76,15 @@ const std::vector<tree::Option> kOptions = {
      "after the check, go on: follow the models and side files of each PATH as they change (the system's "
      "reports, no polling), and check again (and make, with --update) what changed once it has stopped "
      "changing, printing its lines as they come, until Ctrl+C or SIGTERM; then print the summary of the last "
-     "state, whose exit status it gives. Not with --shard, --bounds-file, --tag-file or --stamp"},
+     "state, whose exit status it gives. Not with --shard, --bounds-file, --tag-file, --stamp or --prune"},
     {0, "bounds-file", "FILE", "a file name",
      "for one MODEL given as a file: its bounds file is FILE, not the one beside it (--update makes the "
      "folders that lead to FILE). FILE may not be a model (*.md3)"},
     {0, "tag-file", "FILE", "a file name", "the same for its tag file"},
     {0, "stamp", nullptr, nullptr,
-     "once checked (and made), every side file that is current but older than its model is given the model's "
-     "modification time, so that a build that compares times finds it made; a side file as new as its model "
-     "keeps its time"},
+     "with --update: once checked and made, every side file that is current but older than its model is given "
+     "the model's modification time, so that a build that compares times finds it made; a side file as new as its "
+     "model keeps its time, and one whose time cannot be set is stale (a line on standard error says why)"},
     {'h', "help", nullptr, nullptr, "show this text"},
     {0, "version", nullptr, nullptr, "show the version"},
 };
@@ -98,7 +106,8 @@ const char* const kAbout[] = {
     "",
     "The second form is a build's step for one model (md3tools_add_side_files):",
     "it makes the model's side files where it is told, prints nothing when all",
-    "is well, and leaves them no older than the model.",
+    "is well, and leaves them no older than the model; one that cannot be made",
+    "so, or cannot be written, fails it with exit status 1.",
     "",
     "The third form follows the models as an artist saves them: after the check",
     "it watches each PATH and checks again (and makes) what changed once it has",
@@ -134,6 +143,8 @@ const char* const kAfterOptions[] = {
     "                             process number, R random; also a page's:",
     "                             .NAME.html.N.R.tmp)",
     "  wrote PATH.bounds          (--update) made the side file",
+    "  removed PATH.tag           (--prune) removed the orphan, unexpected side",
+    "                             file or leftover",
     "A PATH that holds a control character, a backslash, a double quote, bytes",
     "that are not UTF-8 or characters that turn the direction of text is printed",
     "in double quotes with escapes: \\n \\t \\r \\a \\b \\f \\v \\\" \\\\, \\ooo (octal) for",
@@ -143,22 +154,23 @@ const char* const kAfterOptions[] = {
     "twice, in any spelling, is checked once. A link at a side file's name is",
     "judged by the file it leads to; one that leads to none (dangling, looping)",
     "is missing, and --update replaces the link, as the tools do.",
-    "With --update, a folder's wrote lines come before its other lines.",
+    "With --update, a folder's wrote and removed lines come before its other lines.",
     "A summary line ends the output: the models checked, how many are current,",
     "and a count of each kind of problem. While it works on a terminal, a line on",
     "standard error shows how far it has come.",
     "",
     "With --json each line is a JSON object whose \"type\" is the first word of",
-    "the line above (\"ok\", \"missing\", ... \"wrote\"), with what the line is",
-    "about: \"model\", \"models\" (conflict), \"side_file\", \"file\" (leftover),",
-    "\"tool\", \"words\" (the tool's own) and \"reason\". The last is",
-    "{\"type\":\"summary\"} with \"schema\" (the version of these objects: 1),",
-    "\"exit_status\", the counts \"folders\", \"models\", \"current\" and",
-    "\"with_problems\", \"problems\" (an object with a count for each kind of",
-    "problem) and \"wrote\"; or, when the run cannot go on (exit status 2),",
-    "{\"type\":\"error\"} with \"schema\", \"exit_status\", \"path\" (what it is",
-    "about, where there is one), \"reason\" and \"message\" (the line on standard",
-    "error). Every count adds up over the parts of --shard. A path is",
+    "the line above (\"ok\", \"missing\", ... \"wrote\", \"removed\"), with what the",
+    "line is about: \"model\", \"models\" (conflict), \"side_file\", \"file\"",
+    "(leftover), \"tool\", \"words\" (the tool's own), \"reason\" (also why --update,",
+    "--stamp or --prune could not mend it) and \"problem\" (what a removed file",
+    "was). The last is {\"type\":\"summary\"} with \"schema\" (the version of these",
+    "objects: 1), \"exit_status\", the counts \"folders\", \"models\", \"current\"",
+    "and \"with_problems\", \"problems\" (an object with a count for each kind of",
+    "problem), \"wrote\" and \"removed\"; or, when the run cannot go on (exit",
+    "status 2), {\"type\":\"error\"} with \"schema\", \"exit_status\", \"path\" (what",
+    "it is about, where there is one), \"reason\" and \"message\" (the line on",
+    "standard error). Every count adds up over the parts of --shard. A path is",
     "{\"text\": \"...\"} when it is valid UTF-8 and {\"bytes\": \"BASE64\"}",
     "otherwise: the bytes of the name in standard base64, so that every path is",
     "recovered byte for byte. In \"words\", \"reason\" and \"message\" a byte",
@@ -207,6 +219,7 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     tree::CheckOptions options;
     options.mend = updating;
     options.stamp = line.has("stamp");
+    options.prune = line.has("prune");
     options.boundsFile = line.value("bounds-file");
     options.tagFile = line.value("tag-file");
     const bool placed = !options.boundsFile.empty() || !options.tagFile.empty();
@@ -214,6 +227,12 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
     if (watching && (placed || options.stamp || line.has("shard"))) {
         return usageError(report, "--watch goes with none of --bounds-file, --tag-file, --stamp and --shard");
     }
+    // What a step of --update does beyond making side files is asked of it
+    // alone: without it they would pass for a check that did them.
+    for (const char* step : {"stamp", "prune"}) {
+        if (line.has(step) && !updating) return usageError(report, std::string("--") + step + " goes with --update");
+    }
+    if (watching && options.prune) return usageError(report, "--prune does not go with --watch");
     if (placed) {
         // The side files of one model, where the step says: a folder, a list
         // or a shard has more.
@@ -242,6 +261,16 @@ int check(const tree::CommandLine& line, sidecheck::Report& report) {
         std::string error;
         if (!tree::addListedPaths(from, line.has("null"), paths, error))
             return report.failure({error, true, from, error});
+    }
+    if (options.prune) {
+        // What no model calls for is known only of a folder looked at whole,
+        // so --prune is refused before anything is removed.
+        for (const std::string& path : paths) {
+            if (tree::isModelFile(path)) {
+                return usageError(report, "--prune goes with folders alone, not with the model " +
+                                              platform::quotedName(path) + ": the rest of its folder is not looked at");
+            }
+        }
     }
     std::size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     if (line.has("jobs")) {

@@ -15,6 +15,9 @@ private:
     std::string wroteText(const tree::ModelCheck&, const tree::ToolCheck& side) override {
         return "wrote " + platform::quotedName(side.side.path);
     }
+    std::string removedText(const tree::Finding& found) override {
+        return "removed " + platform::quotedName(tree::fileOf(found));
+    }
     std::string summaryText(const tree::Tally& tally, int) override { return tree::summaryLine(tally); }
     std::string failureText(const Failure&) override { return std::string(); }
 };
@@ -24,9 +27,10 @@ public:
     using Report::Report;
 
 private:
-    std::string findingText(const tree::Finding& finding) override {
+    // The object of a finding, or of the file it is about that was removed.
+    static JsonObject objectOf(const char* type, const tree::Finding& finding) {
         JsonObject object;
-        object.string("type", finding.problem ? tree::problemWord(finding.kind) : "ok");
+        object.string("type", type);
         if (!finding.model.empty()) object.path("model", finding.model);
         if (!finding.models.empty()) object.paths("models", finding.models);
         if (!finding.sideFile.empty()) object.path("side_file", finding.sideFile);
@@ -34,7 +38,13 @@ private:
         if (finding.tool != nullptr) object.string("tool", finding.tool->name);
         if (!finding.words.empty()) object.string("words", tree::wordsOf(finding));
         if (!finding.reason.empty()) object.string("reason", finding.reason);
-        return object.text();
+        return object;
+    }
+    std::string findingText(const tree::Finding& finding) override {
+        return objectOf(finding.problem ? tree::problemWord(finding.kind) : "ok", finding).text();
+    }
+    std::string removedText(const tree::Finding& found) override {
+        return objectOf("removed", found).string("problem", tree::problemWord(found.kind)).text();
     }
     std::string wroteText(const tree::ModelCheck& model, const tree::ToolCheck& side) override {
         return JsonObject()
@@ -59,6 +69,7 @@ private:
             .number("with_problems", tally.models - tally.current)
             .object("problems", problems)
             .number("wrote", written())
+            .number("removed", removedFiles())
             .text();
     }
     bool silentWhenAllWell() const override { return false; }
@@ -89,6 +100,16 @@ void Report::wrote(const tree::ModelCheck& model, const tree::ToolCheck& side) {
 void Report::notWritten(const tree::ModelCheck&, const tree::ToolCheck& side, const std::string& why) {
     if (progress_ != nullptr) progress_->hide();
     lines_.err("sidecheck: cannot write " + platform::quotedName(side.side.path) + ": " + why);
+}
+
+void Report::removed(const tree::Finding& found) {
+    ++removed_;
+    if (!silentWhenAllWell()) out(removedText(found));
+}
+
+void Report::notRemoved(const tree::Finding& found, const std::string& why) {
+    if (progress_ != nullptr) progress_->hide();
+    lines_.err("sidecheck: cannot remove " + platform::quotedName(tree::fileOf(found)) + ": " + why);
 }
 
 void Report::model(const tree::ModelCheck&) {

@@ -43,8 +43,8 @@ struct Failure {
 class Report : public tree::Sink {
 public:
     // `quiet` (-q): the ok findings are left out, and in lines for people
-    // also the wrote lines and a summary that finds nothing wrong, so that
-    // nothing is printed when all is well.
+    // also the wrote and removed lines and a summary that finds nothing
+    // wrong, so that nothing is printed when all is well.
     Report(Lines lines, bool quiet) : lines_(std::move(lines)), quiet_(quiet) {}
 
     // A progress line to clear before each line printed, and to move on by
@@ -53,6 +53,8 @@ public:
 
     void wrote(const tree::ModelCheck& model, const tree::ToolCheck& side) override;
     void notWritten(const tree::ModelCheck& model, const tree::ToolCheck& side, const std::string& why) override;
+    void removed(const tree::Finding& found) override;
+    void notRemoved(const tree::Finding& found, const std::string& why) override;
     void model(const tree::ModelCheck& check) override;
     void finding(const tree::Finding& finding) override;
     void folderEnd(const tree::ModelFolder& folder) override;
@@ -67,13 +69,16 @@ protected:
     void out(const std::string& line);
     virtual std::string findingText(const tree::Finding& finding) = 0;
     virtual std::string wroteText(const tree::ModelCheck& model, const tree::ToolCheck& side) = 0;
+    virtual std::string removedText(const tree::Finding& found) = 0;
     virtual std::string summaryText(const tree::Tally& tally, int status) = 0;
     // The failure's own object in the report; none in lines for people,
     // where standard error says it.
     virtual std::string failureText(const Failure& failure) = 0;
 
     std::size_t written() const { return wrote_; }
-    // Whether the wrote lines, and a summary with no problem, are left out.
+    std::size_t removedFiles() const { return removed_; }
+    // Whether the wrote and removed lines, and a summary with no problem, are
+    // left out.
     virtual bool silentWhenAllWell() const { return quiet_; }
 
 private:
@@ -84,6 +89,7 @@ private:
     bool quiet_;
     tree::Progress* progress_ = nullptr;
     std::size_t wrote_ = 0;
+    std::size_t removed_ = 0;
 };
 
 // The report in lines for people (`json` false) or in JSON Lines. The JSON

@@ -295,7 +295,6 @@ int writePage(const PageJob& job, tree::Watch* watch, std::string& doing) {
 
     doing = cannotWrite;
     if (!out.open()) return fail(cannotWrite + ": " + out.failure());
-    tree::Progress progress("sideview: read", models);
     sideview::Page html;
     out.write(html.begin(job.given, job.recursive, found.folders.size(), models, job.reloadFrom));
     // The models are read ahead on the pool's threads while this one draws
@@ -305,13 +304,17 @@ int writePage(const PageJob& job, tree::Watch* watch, std::string& doing) {
     options.ahead = kReadAhead;
     options.keepModels = true;
     options.keepSideFiles = true;
-    PageSink sink(html, out, progress);
+    std::vector<tree::Finding> findings;
     {
+        // The progress line lives while the models are read: it is cleared
+        // before any line that follows, the one of an exception included.
+        tree::Progress progress("sideview: read", models);
+        PageSink sink(html, out, progress);
         tree::FolderChecks checks(options, watch != nullptr ? watch->recording(sink) : sink);
         for (tree::ModelFolder& folder : found.folders) checks.add(folder);
         checks.finish();
+        findings = std::move(sink.findings);
     }
-    const std::vector<tree::Finding>& findings = sink.findings;
     out.write(html.end(findings));
     if (!out.close()) return fail(cannotWrite + ": " + out.failure());
     // On standard output the page is all there is.

@@ -80,7 +80,7 @@ std::string sideStateText(const tree::SideFileCheck& side, const sidefile::Outco
     case tree::SideState::Unexpected:
         return text + ": " + tool + " writes none for this model";
     case tree::SideState::Blocked:
-        return text + ": " + side.blockedBy;
+        return text + ": " + side.reason;
     case tree::SideState::Shared:
         return text + ": another model in this folder has a side file of the same name";
     case tree::SideState::Current:

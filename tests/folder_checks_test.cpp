@@ -4,6 +4,7 @@
 // they may hold.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,17 @@ void plantFolders(const TempFolder& root) {
 class Recorder final : public tree::Sink {
 public:
     std::vector<std::string> events;
+    // Run as each folder's report starts, after the walk listed it.
+    std::function<void()> onFolder;
+    void folder(const tree::ModelFolder&) override {
+        if (onFolder) onFolder();
+    }
     void wrote(const tree::ModelCheck&, const tree::ToolCheck& side) override {
         events.push_back("wrote " + side.side.path);
+    }
+    void removed(const tree::Finding& found) override { events.push_back("removed " + tree::fileOf(found)); }
+    void notRemoved(const tree::Finding& found, const std::string& why) override {
+        events.push_back("kept " + tree::fileOf(found) + ": " + why);
     }
     void model(const tree::ModelCheck& check) override {
         events.push_back("model " + check.path + (check.model.objects.empty() ? "" : " (kept)"));
@@ -47,6 +57,18 @@ public:
     void finding(const tree::Finding& finding) override { events.push_back(tree::lineOf(finding)); }
     void folderEnd(const tree::ModelFolder& folder) override { events.push_back("end of " + folder.path); }
 };
+
+// Checks the folder `root` (and, when `recursive`, those below it) with
+// `options` into `sink`, each folder handed over as the walk lists it; the
+// counts of what was reported.
+tree::Tally checkFolders(const std::string& root, bool recursive, const tree::CheckOptions& options, tree::Sink& sink) {
+    tree::FolderChecks checks(options, sink);
+    tree::Walk walk;
+    walk.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
+    tree::walkTree({root}, recursive, false, walk);
+    checks.finish();
+    return checks.tally();
+}
 
 // Everything handed to the sink for every folder of `root`, checked with
 // `threads` threads reading at most `ahead` ahead.
@@ -57,13 +79,9 @@ std::vector<std::string> reportOf(const TempFolder& root, std::size_t threads, t
     options.threads = threads;
     options.ahead = ahead;
     options.keepModels = keepModels;
-    tree::FolderChecks checks(options, sink);
-    tree::Walk walk;
-    walk.onFolder = [&checks](tree::ModelFolder& folder) { checks.add(folder); };
-    tree::walkTree({root.path()}, true, false, walk);
-    checks.finish();
-    EXPECT_EQ(checks.tally().models, 21u);
-    EXPECT_EQ(checks.tally().folders, 4u);
+    const tree::Tally tally = checkFolders(root.path(), true, options, sink);
+    EXPECT_EQ(tally.models, 21u);
+    EXPECT_EQ(tally.folders, 4u);
     return sink.events;
 }
 
@@ -112,12 +130,7 @@ TEST(FolderChecks, KeepsTheBytesOfStaleSideFilesWhenAsked) {
         Recorder sink;
         tree::CheckOptions options;
         options.mend = true;
-        tree::FolderChecks checks(options, sink);
-        tree::Walk walk;
-        walk.onFolder = [&checks](tree::ModelFolder& found) { checks.add(found); };
-        tree::walkTree({folder.path()}, false, false, walk);
-        checks.finish();
-        ASSERT_EQ(checks.tally().current, 4u);
+        ASSERT_EQ(checkFolders(folder.path(), false, options, sink).current, 4u);
     }
     folder.write("stale.bounds", "stale");
     folder.write("long.bounds", std::string(tree::kKeptSideFileBytes + 1, 'x'));
@@ -148,6 +161,45 @@ TEST(FolderChecks, KeepsTheBytesOfStaleSideFilesWhenAsked) {
         EXPECT_EQ(kept.tag.side.state, tree::SideState::Current);
         EXPECT_TRUE(kept.tag.side.present.empty());
     }
+}
+
+// --prune removes only what the check found, as it found it: an orphan
+// whose model came, or that a folder took the place of, after its folder was
+// listed stays and is named, with why; one gone meanwhile is no problem and
+// was not removed by this run.
+TEST(FolderChecks, PruneRemovesOnlyWhatWasFound) {
+    TempFolder folder;
+    folder.write("ship.md3", buildModel(sampleShip()).bytes);
+    for (const char* name : {"came.tag", "folder.bounds", "gone.tag", ".dead.tag.1.0a1b2c3d.tmp"}) {
+        folder.write(name, "");
+    }
+    Recorder sink;
+    sink.onFolder = [&folder] {
+        folder.write("came.MD3", "");
+        std::filesystem::remove(folder.file("folder.bounds"));
+        std::filesystem::create_directory(folder.file("folder.bounds"));
+        std::filesystem::remove(folder.file("gone.tag"));
+    };
+    tree::CheckOptions options;
+    options.mend = true;
+    options.prune = true;
+    const tree::Tally tally = checkFolders(folder.path(), false, options, sink);
+    const auto path = [&folder](const std::string& name) { return platform::joinPath(folder.path(), name); };
+    EXPECT_EQ(sink.events, (std::vector<std::string>{
+                               "wrote " + path("ship.bounds"),
+                               "wrote " + path("ship.tag"),
+                               "model " + path("ship.md3"),
+                               "removed " + path(".dead.tag.1.0a1b2c3d.tmp"),
+                               "kept " + path("came.tag") + ": its model has come",
+                               "kept " + path("folder.bounds") + ": it is a folder",
+                               "orphan " + path("came.tag"),
+                               "orphan " + path("folder.bounds"),
+                               "ok " + path("ship.md3"),
+                               "end of " + folder.path(),
+                           }));
+    EXPECT_TRUE(folder.exists("came.tag"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.bounds")));
+    EXPECT_EQ(tally.problemCount(), 2u);
 }
 
 }  // namespace

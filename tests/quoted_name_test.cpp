@@ -6,6 +6,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/quoted_name.h"
+#include "platform/unicode.h"
 
 namespace md3test {
 namespace {
@@ -66,7 +67,15 @@ TEST(QuotedName, EveryNameThatCouldForgeALineIsQuotedAndUndone) {
         {"a right-to-left override", "ship\xE2\x80\xAEsdnuob.md3", "\"ship\\u202Esdnuob.md3\""},
         {"a direction isolate", "\xE2\x81\xA6x\xE2\x81\xA9.md3", "\"\\u2066x\\u2069.md3\""},
         {"a line separator", "a\xE2\x80\xA8z.md3", "\"a\\u2028z.md3\""},
-        {"a lone surrogate of a Windows name", "a\xED\xA0\x80z.md3", "\"a\\uD800z.md3\""},
+        // A Windows name's lone surrogate is one unit of the name; elsewhere
+        // its three-byte form is three bytes that are not UTF-8.
+        {"a surrogate's form", "a\xED\xA0\x80z.md3",
+         platform::kNamesHoldSurrogates ? "\"a\\uD800z.md3\"" : "\"a\\355\\240\\200z.md3\""},
+        {"an overlong line end", "a\xC0\x8Az.md3", "\"a\\300\\212z.md3\""},
+        {"an overlong three-byte form", "\xE0\x80\xAF.md3", "\"\\340\\200\\257.md3\""},
+        {"a paragraph separator", "a\xE2\x80\xA9z.md3", "\"a\\u2029z.md3\""},
+        {"an Arabic letter mark", "a\xD8\x9Cz.md3", "\"a\\u061Cz.md3\""},
+        {"a cut-short character", "a\xE2\x80", "\"a\\342\\200\""},
         {"a character beyond the BMP", "\xF0\x9F\x9A\x80.md3", "\xF0\x9F\x9A\x80.md3"},
     };
     for (const Case& c : cases) {

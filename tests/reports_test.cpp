@@ -115,7 +115,7 @@ TEST(Reports, EachWordsEveryKindOfFinding) {
     objects.push_back(
         R"({"type":"summary","schema":1,"exit_status":1,"folders":0,"models":4,"current":1,"with_problems":3,)"
         R"("problems":{"missing":1,"stale":1,"unexpected":0,"refused":1,"conflict":1,"blocked":1,"orphan":1,)"
-        R"("leftover":1},"wrote":0})");
+        R"("leftover":1},"wrote":0,"removed":0})");
     int status = 0;
     EXPECT_EQ(reported(false, false, status), lines);
     EXPECT_EQ(status, sidecheck::kProblems);
@@ -129,7 +129,7 @@ TEST(Reports, EachWordsEveryKindOfFinding) {
 }
 
 // When all is well, -q prints nothing in lines for people: no ok, no wrote,
-// no summary. The JSON report still ends in its summary.
+// no removed, no summary. The JSON report still ends in its summary.
 TEST(Reports, QuietIsSilentWhenAllIsWell) {
     tree::ModelCheck model;
     model.path = "ship.md3";
@@ -137,6 +137,8 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
     tree::Finding ok;
     ok.problem = false;
     ok.model = "ship.md3";
+    tree::Finding orphan = finding(tree::Problem::Orphan);
+    orphan.sideFile = "gone.tag";
     tree::Tally tally;
     tally.add(ok);
     tally.models = 1;
@@ -146,9 +148,9 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
         std::vector<std::string> firstWords;
     };
     const Case cases[] = {
-        {false, false, {"wrote", "ok", "1"}},
+        {false, false, {"wrote", "removed", "ok", "1"}},
         {false, true, {}},
-        {true, true, {R"({"type":"wrote")", R"({"type":"summary")"}},
+        {true, true, {R"({"type":"wrote")", R"({"type":"removed")", R"({"type":"summary")"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.json ? "json" : "lines") + (c.quiet ? ", quiet" : ""));
@@ -156,6 +158,7 @@ TEST(Reports, QuietIsSilentWhenAllIsWell) {
         const std::unique_ptr<sidecheck::Report> report = sidecheck::makeReport(
             c.json, c.quiet, {[&out](const std::string& line) { out.push_back(line); }, nullptr, nullptr});
         report->wrote(model, model.bounds);
+        report->removed(orphan);
         report->finding(ok);
         EXPECT_EQ(report->summary(tally), sidecheck::kCurrent);
         std::vector<std::string> firstWords;

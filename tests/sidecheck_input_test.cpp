@@ -266,7 +266,7 @@ TEST(Sidecheck, JsonReportIsOneToGateOn) {
           R"("tool":"attachgen"})",
           R"({"type":"summary","schema":1,"exit_status":1,"folders":1,"models":1,"current":0,"with_problems":1,)"
           R"("problems":{"missing":2,"stale":0,"unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":0,)"
-          R"("leftover":0},"wrote":0})"}},
+          R"("leftover":0},"wrote":0,"removed":0})"}},
         {"--update",
          {"--json", "--update", "assets"},
          0,
@@ -277,7 +277,7 @@ TEST(Sidecheck, JsonReportIsOneToGateOn) {
           R"({"type":"ok","model":{"text":"assets/ship.md3"}})",
           R"({"type":"summary","schema":1,"exit_status":0,"folders":1,"models":1,"current":1,"with_problems":0,)"
           R"("problems":{"missing":0,"stale":0,"unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":0,)"
-          R"("leftover":0},"wrote":2})"}},
+          R"("leftover":0},"wrote":2,"removed":0})"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -327,7 +327,8 @@ TEST(Sidecheck, ExitStatusForFoldersAndArguments) {
          "",
          {"--help"},
          0,
-         "Usage: sidecheck [-r] [--update] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] [PATH...]"},
+         "Usage: sidecheck [-r] [--update [--prune]] [-j N] [-q] [--json] [--shard K/N] [--files-from LIST [-0]] "
+         "[PATH...]"},
         {"-j 0", "", {"-j", "0"}, 2, ""},
         {"-j with no number", "", {"-j", "x"}, 2, ""},
         {"a folder that does not exist", "", {"nowhere"}, 2, ""},
@@ -414,6 +415,8 @@ TEST(Sidecheck, NamesThatCouldForgeALineArePrintedQuoted) {
         {"a tab and an escape", "a\tb\x1b[2J", "a\\tb\\033[2J", false},
         {"a quote", "say \"", "say \\\"", false},
         {"bytes that are not UTF-8", "bad\xFF", "bad\\377", false},
+        // A surrogate's form is no character in a name of bytes.
+        {"a surrogate's form", "sur\xED\xA0\x80", "sur\\355\\240\\200", false},
         {"a right-to-left override", "a\xE2\x80\xAEz", "a\\u202Ez", true},
     };
     for (const Case& c : cases) {
@@ -432,6 +435,43 @@ TEST(Sidecheck, NamesThatCouldForgeALineArePrintedQuoted) {
                                                           summary(1, 1, {}) + "\n");
         const ToolRun missing = runTool("sidecheck", root.path(), Streams::Separate, {c.folder + "/none"});
         EXPECT_EQ(withoutCarriageReturns(missing.err).find("\n"), missing.err.find("\n")) << missing.err;
+    }
+}
+
+// Every other line of sidecheck and sideview that names a path given, a
+// list or a folder quotes it in the same form as the report's lines.
+TEST(Sidecheck, EveryFailureLineQuotesTheNameItGives) {
+    if (!isNativeTool("sidecheck") || !isNativeTool("sideview")) GTEST_SKIP() << "names a Windows path cannot hold";
+    const std::string name = "bad\nname\x1b";
+    const std::string shown = "\"bad\\nname\\033";
+    struct Case {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string line;  // the first line on standard error
+    };
+    const Case cases[] = {
+        {"sidecheck", {name + "/none"}, "sidecheck: cannot read " + shown + "/none\": no such folder"},
+        {"sideview", {name + "/none"}, "sideview: cannot read " + shown + "/none\": no such folder"},
+        {"sidecheck",
+         {"--files-from", name + ".txt"},
+         "sidecheck: cannot read the list " + shown + ".txt\": No such file or directory"},
+        {"sideview",
+         {"--files-from", name + ".txt"},
+         "sideview: cannot read the list " + shown + ".txt\": No such file or directory"},
+        {"sidecheck", {"-j", name}, "sidecheck: -j needs a number from 1 to 9999, not " + shown + "\""},
+        // The file `name` stands where a folder must be made.
+        {"sidecheck",
+         {"--update", "--bounds-file", name + "/sub/ship.bounds", "ship.md3"},
+         "sidecheck: cannot make the folder " + shown + "/sub\": Not a directory"},
+    };
+    TempFolder root;
+    root.write("ship.md3", buildModel(sampleShip()).bytes);
+    root.write(name, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ToolRun run = runTool(c.tool, root.path(), Streams::Separate, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.line);
     }
 }
 
@@ -658,6 +698,8 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         // "bad\xFF/ship.md3" and "bad\xFF/ship.tag" in base64.
         {"bytes that are not UTF-8", "bad\xFF", R"({"bytes":"YmFk/y9zaGlwLm1kMw=="})",
          R"({"bytes":"YmFk/y9zaGlwLnRhZw=="})", false},
+        {"a surrogate's form", "sur\xED\xA0\x80", R"({"bytes":"c3Vy7aCAL3NoaXAubWQz"})",
+         R"({"bytes":"c3Vy7aCAL3NoaXAudGFn"})", false},
     };
     for (const Case& c : cases) {
         if (!c.windows && !native) continue;
@@ -673,7 +715,7 @@ TEST(Sidecheck, JsonLinesNameEveryPathRecoverably) {
         const std::string summaryObject =
             R"({"type":"summary","schema":1,"exit_status":1,"folders":1,"models":1,"current":0,"with_problems":1,)"
             R"("problems":{"missing":0,"stale":1,"unexpected":0,"refused":0,"conflict":0,"blocked":0,"orphan":1,)"
-            R"("leftover":0},"wrote":0})";
+            R"("leftover":0},"wrote":0,"removed":0})";
         // A Windows program joins paths with a backslash, which JSON writes
         // as two.
         std::string out = withoutCarriageReturns(check.out);

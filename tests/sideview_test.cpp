@@ -572,6 +572,67 @@ std::string sectionOf(const std::string& page, const std::string& name) {
     return page.substr(start, page.find("</section>", start) - start);
 }
 
+// What a terminal shows of `bytes`: a carriage return goes back to the
+// line's start, ESC [ K clears the line from there on, a line end starts a
+// new line.
+std::string asShown(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string& line = lines.back();
+        if (bytes[at] == '\r') {
+            column = 0;
+        } else if (bytes[at] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (bytes.compare(at, 3, "\x1b[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            at += 2;
+        } else {
+            if (column < line.size()) {
+                line[column] = bytes[at];
+            } else {
+                line += bytes[at];
+            }
+            ++column;
+        }
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < lines.size(); ++i) shown += (i == 0 ? "" : "\n") + lines[i];
+    return shown;
+}
+
+// On a terminal, sidecheck and sideview show how far they have come on a
+// line of standard error, and clear it before every line that follows: the
+// terminal then shows the lines alone, as a pipe has them.
+TEST(Sideview, ProgressLineIsClearedBeforeEveryLine) {
+    if (!isNativeTool("sideview") || !isNativeTool("sidecheck")) GTEST_SKIP() << "a Windows console draws no ESC [ K";
+    const std::string ship = buildModel(sampleShip()).bytes;
+    struct Case {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string progress;  // the progress line, drawn at some point
+    };
+    const Case cases[] = {
+        {"sideview", {}, "sideview: read 20 of 20 models"},
+        {"sidecheck", {}, "sidecheck: checked 16 models"},
+        {"sidecheck", {"--update"}, "sidecheck: checked and updated 16 models"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        std::string runs[2];
+        for (const Streams streams : {Streams::Terminal, Streams::Merged}) {
+            TempFolder root;
+            for (int i = 0; i < 20; ++i) root.write("m" + std::to_string(i) + ".md3", ship);
+            const ToolRun run = runTool(c.tool, root.path(), streams, c.arguments);
+            EXPECT_TRUE(run.exited);
+            runs[streams == Streams::Terminal ? 0 : 1] = run.out;
+        }
+        EXPECT_NE(runs[0].find(c.progress), std::string::npos) << runs[0];
+        EXPECT_EQ(asShown(runs[0]), runs[1]);
+    }
+}
+
 // The file that stands at `path` now: another after the page is replaced.
 ino_t fileAt(const std::string& path) {
     struct stat status {};

@@ -148,6 +148,22 @@ void execIn(std::vector<std::string> command, const std::string& folder) {
 
 namespace {
 
+// A pseudo-terminal as a pipe: `ends[1]` the terminal, to be given to a
+// program, `ends[0]` the side that reads what the program writes there.
+bool openTerminal(int ends[2]) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (terminal < 0) {
+        close(master);
+        return false;
+    }
+    ends[0] = master;
+    ends[1] = terminal;
+    return true;
+}
+
 ToolRun runToolWith(const std::string& tool, std::vector<std::string> command, const std::string& folder,
                     Streams streams, const std::vector<std::string>& extraArguments, std::uint64_t addressSpaceLimit,
                     std::uint64_t fileSizeLimit, const std::function<void()>& beforeStart) {
@@ -161,7 +177,10 @@ ToolRun runToolWith(const std::string& tool, std::vector<std::string> command, c
     if (command[0].find('/') != std::string::npos) command[0] = fs::absolute(command[0]).string();
 
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    if (streams == Streams::Terminal ? !openTerminal(outPipe) : pipe(outPipe) != 0) {
+        throw std::runtime_error("no pipe or terminal for the output");
+    }
+    if (pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -186,7 +205,7 @@ ToolRun runToolWith(const std::string& tool, std::vector<std::string> command, c
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
         if (beforeStart) beforeStart();
-        execInFolder(command, folder, outPipe[1], streams == Streams::Merged ? outPipe[1] : errPipe[1]);
+        execInFolder(command, folder, outPipe[1], streams == Streams::Separate ? errPipe[1] : outPipe[1]);
     }
     close(outPipe[1]);
     close(errPipe[1]);

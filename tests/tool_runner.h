@@ -22,12 +22,16 @@ namespace md3test {
 struct ToolRun {
     bool exited = false;  // ended by itself rather than by a signal or at the wait's limit (waitLimit)
     int exitCode = -1;
-    std::string out;   // standard output (everything, when merged)
-    std::string err;   // standard error (empty when merged)
+    std::string out;   // standard output (everything, when merged or on a terminal)
+    std::string err;   // standard error (empty when merged or on a terminal)
     long peakKiB = 0;  // the most memory the process held at once (resident), in KiB
 };
 
-enum class Streams { Separate, Merged };
+// Where the tool's standard output and standard error go: two pipes, one
+// pipe, or one pseudo-terminal (as in a terminal window, though still without
+// a controlling terminal), whose bytes are kept as they came but for CR LF,
+// which is LF.
+enum class Streams { Separate, Merged, Terminal };
 
 // The words of the command that starts `tool` ("extentgen", "attachgen",
 // "sidecheck" or "sideview").

@@ -8,6 +8,10 @@ using platform::quotedName;
 
 const char* problemWord(Problem problem) { return kProblems[static_cast<std::size_t>(problem)].word; }
 
+const std::string& fileOf(const Finding& finding) {
+    return finding.kind == Problem::Leftover ? finding.file : finding.sideFile;
+}
+
 std::string wordsOf(const Finding& finding) { return finding.words.with(quotedName(finding.name)); }
 
 std::string lineOf(const Finding& finding) {

@@ -59,11 +59,16 @@ struct Finding {
     std::string file;                 // leftover
     sidefile::Words words;            // refused: the tool's own words, which may name the model
     std::string name;                 // refused: the model's name, as its folder lists it
-    std::string reason;               // refused, blocked: why, in plain words
+    // Why, in plain words: refused, blocked; and a side file, orphan or
+    // leftover that a mending (--update, --stamp, --prune) could not mend.
+    std::string reason;
     // The path of what it is about: the model (for a conflict, the first
     // model of those that share), or the orphan or leftover file.
     std::string path;
 };
+
+// The file a finding is about: its side file, or the leftover file.
+const std::string& fileOf(const Finding& finding);
 
 // The tool's words of a refused finding, with the model's name in them as
 // the reports print names.

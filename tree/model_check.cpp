@@ -41,7 +41,7 @@ SideFileCheck compareSideFile(const std::string& path, const sidefile::Outcome& 
     check.path = path;
     auto blocked = [&check](const std::string& by) {
         check.state = SideState::Blocked;
-        check.blockedBy = by;
+        check.reason = by;
         return check;
     };
     // A side file is wanted from every model the tool does not refuse.

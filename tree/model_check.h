@@ -49,7 +49,9 @@ Problem problemOf(SideState state);
 struct SideFileCheck {
     std::string path;
     SideState state = SideState::Current;
-    std::string blockedBy;  // for Blocked: what stands in the way
+    // For Blocked: what stands in the way; for Missing or Stale after a
+    // mending that failed (--update, --stamp): why it could not be made so.
+    std::string reason;
     // For a Stale one, when the check keeps side files: its bytes as they lie
     // on disk (none when it is longer than kKeptSideFileBytes and the tool's
     // own bytes, or cannot be read whole).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/directory_search.h"
+#include "platform/files.h"
 #include "platform/side_file_output.h"
 #include "platform/step_files.h"
 #include "sidefile/records.h"
@@ -20,18 +21,35 @@ ReadAhead aheadFor(const CheckOptions& options) {
     return options.threads > 1 ? options.ahead : ReadAhead{0, 0};
 }
 
-// The finding of one side file that is not as the tool leaves it. A shared
-// side file is named by the conflict findings.
-void addSideFileFinding(const ModelCheck& check, const ToolCheck& tool, std::vector<Finding>& findings) {
+// The finding of one side file that is not as the tool leaves it (not
+// Current or Shared: a shared side file is named by the conflict findings).
+Finding sideFileFinding(const ModelCheck& check, const ToolCheck& tool) {
     const SideFileCheck& side = tool.side;
-    if (side.state == SideState::Current || side.state == SideState::Shared) return;
     Finding finding;
     finding.kind = problemOf(side.state);
     finding.tool = tool.tool;
     finding.model = check.path;
     finding.sideFile = side.path;
-    finding.reason = side.blockedBy;
-    findings.push_back(std::move(finding));
+    finding.reason = side.reason;
+    return finding;
+}
+
+// True when a model whose side file is `name` lies in `folder` now, as the
+// tools would find it: the side file found without one is no orphan any
+// more.
+bool hasModelNow(const std::string& folder, const std::string& name) {
+    const std::string key = platform::nameKey(name);
+    for (const Tool* tool : {&kBoundsTool, &kTagTool}) {
+        const std::string extension = std::string(".") + tool->extension;
+        const std::string end = platform::nameKey(extension);
+        if (key.size() <= end.size() || key.compare(key.size() - end.size(), end.size(), end) != 0) continue;
+        // Its model is the same name ending in ".md3", in any letter case.
+        const std::string stem = name.substr(0, name.size() - extension.size());
+        for (const char* md3 : {".md3", ".mD3", ".Md3", ".MD3"}) {
+            if (platform::pathKind(platform::joinPath(folder, stem + md3)) != platform::PathKind::Nothing) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -61,6 +79,7 @@ void FolderChecks::mend(ModelCheck& check) {
             tool->side.present.clear();  // what stood there before is gone
             sink_.wrote(check, *tool);
         } else {
+            tool->side.reason = failure;
             sink_.notWritten(check, *tool, failure);
         }
     }
@@ -71,14 +90,40 @@ void FolderChecks::stamp(ModelCheck& check) {
         if (tool->side.state != SideState::Current || !tool->outcome.makesSideFile()) continue;
         std::string failure;
         if (!platform::makeNotOlder(tool->side.path, check.path, failure)) {
-            sink_.notWritten(check, *tool, "cannot give it the time of its model: " + failure);
+            // Older than its model, it is out of date to a build that
+            // compares times, as a side file that could not be written is.
+            tool->side.state = SideState::Stale;
+            tool->side.reason = "cannot give it the time of its model: " + failure;
+            sink_.notWritten(check, *tool, tool->side.reason);
         }
     }
+}
+
+bool FolderChecks::removeFound(const ModelFolder& folder, const std::string& name, Finding& found) {
+    const std::string& file = fileOf(found);
+    std::string why;
+    platform::Removal removal = platform::Removal::Refused;
+    // Only what was found is removed: never a model, and no orphan whose
+    // model has come since the folder was listed.
+    if (platform::isModelName(file)) {
+        why = "it is a model";
+    } else if (found.kind == Problem::Orphan && hasModelNow(folder.path, name)) {
+        why = "its model has come";
+    } else {
+        removal = platform::removeEntry(file, why);
+    }
+    if (removal == platform::Removal::Removed) sink_.removed(found);
+    if (removal != platform::Removal::Refused) return true;
+    found.reason = why;
+    sink_.notRemoved(found, why);
+    return false;
 }
 
 void FolderChecks::report(ReadFolder read) {
     const ModelFolder& folder = read.folder;
     sink_.folder(folder);
+    // Only a folder looked at whole tells what no model of it calls for.
+    const bool pruning = options_.prune && folder.whole;
     // Models whose side files share a name (ship.md3 and ship.MD3 where
     // letter case counts): each tool writes that one file for both.
     std::map<std::string, std::vector<std::string>> byBoundsName;
@@ -129,7 +174,15 @@ void FolderChecks::report(ReadFolder read) {
         if (!options_.tagFile.empty()) check.tag.side = compareSideFile(options_.tagFile, check.tag.outcome);
         if (options_.mend) mend(check);
         if (options_.stamp) stamp(check);
-        for (const ToolCheck* tool : check.tools()) addSideFileFinding(check, *tool, findings);
+        for (ToolCheck* tool : check.tools()) {
+            if (tool->side.state == SideState::Current || tool->side.state == SideState::Shared) continue;
+            Finding finding = sideFileFinding(check, *tool);
+            if (pruning && finding.kind == Problem::Unexpected && removeFound(folder, std::string(), finding)) {
+                tool->side.state = SideState::Current;
+                continue;
+            }
+            findings.push_back(std::move(finding));
+        }
         // A model that shares its side files is named by the conflict
         // findings of the first of its folder that does.
         if (findings.empty() && sharing.size() == 1) {
@@ -156,6 +209,18 @@ void FolderChecks::report(ReadFolder read) {
         about.emplace_back(name, std::move(leftover));
     }
     std::stable_sort(about.begin(), about.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (pruning) {
+        // The orphans and leftovers go before the other findings are handed
+        // over, in the order of their names: a folder's removed lines come
+        // before its other lines, as its wrote lines do.
+        std::vector<std::pair<std::string, Finding>> left;
+        for (auto& entry : about) {
+            Finding& finding = entry.second;
+            const bool dead = finding.problem && (finding.kind == Problem::Orphan || finding.kind == Problem::Leftover);
+            if (!dead || !removeFound(folder, entry.first, finding)) left.push_back(std::move(entry));
+        }
+        about.swap(left);
+    }
 
     if (folder.counted) ++tally_.folders;
     tally_.models += read.checks.size();

@@ -18,9 +18,9 @@
 namespace tree {
 
 // What a check hands its findings to, in the report's order: per folder, its
-// models one by one (each with what --update wrote for it), then the
-// folder's findings, sorted by the names they are about, then the folder's
-// end.
+// models one by one (each with what --update wrote and --prune removed for
+// it), the orphans and leftovers --prune removed, then the folder's
+// findings, sorted by the names they are about, then the folder's end.
 class Sink {
 public:
     virtual ~Sink() = default;
@@ -35,6 +35,14 @@ public:
     virtual void notWritten(const ModelCheck& model, const ToolCheck& side, const std::string& why) {
         (void)model;
         (void)side;
+        (void)why;
+    }
+    // A file that no model calls for, removed (--prune), as its finding names
+    // it; or one that could not be removed, and why (its finding follows,
+    // with that reason).
+    virtual void removed(const Finding& found) { (void)found; }
+    virtual void notRemoved(const Finding& found, const std::string& why) {
+        (void)found;
         (void)why;
     }
     // The check of a model, its side files as they stand after any mending;
@@ -58,8 +66,12 @@ struct CheckOptions {
     std::string boundsFile;
     std::string tagFile;
     // Once checked and mended, every current side file older than its model
-    // is given the model's modification time (--stamp).
+    // is given the model's modification time (--stamp); one whose time
+    // cannot be set is stale.
     bool stamp = false;
+    // Remove the unexpected side files, orphans and leftovers found in a
+    // folder looked at whole (--prune); what is removed is no problem.
+    bool prune = false;
 };
 
 class FolderChecks {
@@ -84,8 +96,12 @@ private:
     // refuses it) and takes each one written for current.
     void mend(ModelCheck& check);
     // Gives every current side file of the model that is older than it the
-    // model's modification time.
+    // model's modification time; one that cannot be given it is stale.
     void stamp(ModelCheck& check);
+    // Removes the file of a removable finding of `folder` (an orphan's name
+    // in it `name`), as the finding names it: true when it is gone, false
+    // when it stays, with the finding's reason saying why.
+    bool removeFound(const ModelFolder& folder, const std::string& name, Finding& found);
 
     CheckOptions options_;
     Sink& sink_;

@@ -21,10 +21,13 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // Clears the line, so that the next line of the report starts on a
-    // clear one; the next step draws it again.
+    // Clears the line where it is drawn, so that the next line printed
+    // starts on a clear one; the next step draws it again. Every line that
+    // is printed while a Progress lives must come after a hide(): the line
+    // is drawn without a line end.
     void hide() {
-        if (shown_) platform::showProgress("");
+        if (drawn_) platform::showProgress("");
+        drawn_ = false;
     }
     // One more model done.
     void step() {
@@ -32,6 +35,7 @@ public:
         if (shown_ && (done_ % 16 == 0 || done_ == total_)) {
             platform::showProgress(doing_ + " " + std::to_string(done_) +
                                    (total_ == 0 ? std::string() : " of " + std::to_string(total_)) + " models");
+            drawn_ = true;
         }
     }
 
@@ -40,6 +44,8 @@ private:
     std::size_t total_;
     bool shown_;
     std::size_t done_ = 0;
+    // Whether the line stands on the terminal now.
+    bool drawn_ = false;
 };
 
 }  // namespace tree

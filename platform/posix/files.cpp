@@ -258,6 +258,33 @@ SideFileContent readSideFile(const std::string& path, const std::vector<unsigned
     return content;
 }
 
+Removal removeEntry(const std::string& path, std::string& failure) {
+    if (!isNameable(path)) {
+        failure = kNoSuchName;
+        return Removal::Refused;
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Removal::Gone;
+        failure = systemReason(errno);
+        return Removal::Refused;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        failure = "it is a folder";
+        return Removal::Refused;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        failure = "read-only";
+        return Removal::Refused;
+    }
+    // unlink takes the name alone: a link goes, what it leads to stays; a
+    // folder put at the name meanwhile is refused (EISDIR).
+    if (unlink(path.c_str()) == 0) return Removal::Removed;
+    if (errno == ENOENT) return Removal::Gone;
+    failure = systemReason(errno);
+    return Removal::Refused;
+}
+
 bool identityOf(const std::string& path, FileIdentity& identity) {
     if (!isNameable(path)) return false;
     struct stat st;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/quoted_name.h"
 
 namespace platform {
 namespace {
@@ -31,7 +32,7 @@ bool makeFoldersFor(const std::string& path, std::string& failure) {
         struct stat status;
         if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) continue;
         if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            failure = "cannot make the folder " + folder + ": " + reasonOf(errno);
+            failure = "cannot make the folder " + quotedName(folder) + ": " + reasonOf(errno);
             return false;
         }
     }

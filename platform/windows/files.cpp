@@ -277,6 +277,55 @@ bool OutputFile::replaceTarget() {
     }
 }
 
+Removal removeEntry(const std::string& path, std::string& failure) {
+    std::wstring name;
+    if (!wideName(path, name)) {
+        failure = "no file can have this name";
+        return Removal::Refused;
+    }
+    if (isDeviceName(name)) {
+        failure = "a FIFO or device is in the way";
+        return Removal::Refused;
+    }
+    // The entry's own attributes, as the folder lists it: those of a link,
+    // not of what it leads to (also for a link that leads nowhere).
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Removal::Gone;
+        failure = systemReason(error);
+        return Removal::Refused;
+    }
+    FindClose(search);
+    const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && !link) {
+        failure = "it is a folder";
+        return Removal::Refused;
+    }
+    if (!link && (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = "read-only";
+        return Removal::Refused;
+    }
+    // A link to a folder is removed as a folder is, and only the link goes.
+    if (!(folder ? RemoveDirectoryW(name.c_str()) : DeleteFileW(name.c_str()))) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Removal::Gone;
+        failure = systemReason(error);
+        return Removal::Refused;
+    }
+    // A removal the system took may leave the name in place: a file that
+    // another program holds open goes only when it lets go, and a removal
+    // that the volume refuses can be taken all the same (wine on a read-only
+    // disk). Only a name that is gone is removed.
+    const HANDLE still = FindFirstFileW(name.c_str(), &found);
+    if (still == INVALID_HANDLE_VALUE) return Removal::Removed;
+    FindClose(still);
+    failure = "it is still there (another program may hold it open, or the disk is read-only)";
+    return Removal::Refused;
+}
+
 bool identityOf(const std::string& path, FileIdentity& identity) {
     std::wstring name;
     if (!wideName(path.empty() ? std::string(".") : path, name)) return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/quoted_name.h"
 #include "platform/windows/system_reason.h"
 #include "platform/windows/wide_names.h"
 
@@ -48,7 +49,9 @@ bool makeFoldersFor(const std::string& path, std::string& failure) {
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            failure = "cannot make the folder " + utf8Name(folder.c_str()) + ": " + systemReason(GetLastError());
+            // The error first: converting the name may set another.
+            const DWORD error = GetLastError();
+            failure = "cannot make the folder " + quotedName(utf8Name(folder.c_str())) + ": " + systemReason(error);
             return false;
         }
     }

@@ -6,14 +6,18 @@
 #   source "$root/scripts/lib/steps.bash"
 #   step "the plain build"        # prints "== the plain build (at 12 s)"
 #   at_exit 'rm -rf "$work"'      # runs at the end, however the script ends
+#   stop 1                        # ends with status 1 and no FAILED line
 #
-# `step_seconds` is the number of seconds since the script started.
+# `step_seconds` is the number of seconds since the script started. `stop`
+# is for a script that cannot begin and has said what to do first (install
+# a package, say): nothing failed, and its own words end the output.
 
 md3tools_script=$(basename "$(dirname "$0")")/$(basename "$0")
 md3tools_started=$SECONDS
 md3tools_step=""
 md3tools_failed_command=""
 md3tools_at_exit=()
+md3tools_stopped=0
 
 step_seconds() { echo $((SECONDS - md3tools_started)); }
 
@@ -24,6 +28,11 @@ step() {
 
 at_exit() { md3tools_at_exit+=("$1"); }
 
+stop() {
+    md3tools_stopped=1
+    exit "$1"
+}
+
 md3tools_end() {
     local status=$?
     trap - EXIT
@@ -31,7 +40,7 @@ md3tools_end() {
     for action in "${md3tools_at_exit[@]}"; do
         eval "$action" || true
     done
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" -ne 0 ] && [ "$md3tools_stopped" -eq 0 ]; then
         local where=""
         [ -n "$md3tools_step" ] && where+=" in the step: $md3tools_step"
         [ -n "$md3tools_failed_command" ] && where+="${where:+,} at: $md3tools_failed_command"

@@ -89,8 +89,9 @@ def tools_on(models, work, bin_dir, outputs, set_name):
 
 def reports_on(work, bin_dir, outputs, set_name):
     """sidecheck and sideview over the folders the tools wrote, then over
-    the same with side files removed, damaged and left behind, and after
-    --update has mended them."""
+    the same with side files removed, damaged and left behind, after
+    --update has mended them, and after --prune has removed what no model
+    calls for."""
     sidecheck = os.path.join(bin_dir, "sidecheck")
     sideview = os.path.join(bin_dir, "sideview")
 
@@ -124,6 +125,10 @@ def reports_on(work, bin_dir, outputs, set_name):
     status, out, err = run([sidecheck, "-r", "--update", "-j", "2", "."], work)
     outputs.add(f"{set_name}/sidecheck/update", b"%d\n%s\n%s" % (status, out, err))
     reports("updated")
+    # What no model calls for removed, and the check after it.
+    for stage, arguments in (("prune", ["--update", "--prune"]), ("pruned", [])):
+        status, out, err = run([sidecheck, "-r", "-j", "2"] + arguments + ["."], work)
+        outputs.add(f"{set_name}/sidecheck/{stage}", b"%d\n%s\n%s" % (status, out, err))
 
 
 def main():
